@@ -6,7 +6,8 @@ namespace platform {
 namespace {
 
 TEST(Cp1250, PolishLettersRoundTripThroughUtf8) {
-  const std::string cp1250 = "\xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF";
+  const std::string cp1250 =
+      "\xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF";
   const std::string utf8 = "ĄĆĘŁŃÓŚŹŻąćęłńóśźż";
   EXPECT_EQ(Cp1250ToUtf8(cp1250), utf8);
   EXPECT_EQ(Utf8ToCp1250(utf8), cp1250);

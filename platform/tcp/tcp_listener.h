@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// A listening TCP socket. Listen binds to the given host (a dotted address is used as it stands,
+// a host name is looked up, empty means every interface) and port with SO_REUSEADDR, so that a
+// restart binds while connections of the last run linger, and listens with the given backlog.
+// Owns its socket; closes it when destroyed. Not thread-safe; Fd() may be watched by another
+// thread while the listener lives.
+class TcpListener {
+ public:
+  TcpListener() = default;
+  ~TcpListener() { Close(); }
+  TcpListener(const TcpListener&) = delete;
+  TcpListener& operator=(const TcpListener&) = delete;
+
+  // False when the address cannot be resolved, bound or listened on; nothing is reported.
+  bool Listen(const std::string& host, std::uint16_t port, int backlog);
+  bool Listening() const { return fd_ >= 0; }
+  int Fd() const { return fd_; }
+  // The port actually bound (useful when 0 was asked for).
+  std::uint16_t BoundPort() const;
+  void Close();
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace platform

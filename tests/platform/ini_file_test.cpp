@@ -1,0 +1,70 @@
+#include "platform/ini/ini_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace platform {
+namespace {
+
+class IniFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("ini-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::filesystem::path Write(const std::string& content) {
+    const auto file = dir_ / "fiskalna.ini";
+    std::ofstream(file, std::ios::binary) << content;
+    return file;
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(IniFileTest, ReadsValuesByWindowsRules) {
+  const std::string longValue(20000, 'x');
+  const auto file = Write(
+      "\xEF\xBB\xBF; comment=1\r\n"
+      "[General]\r\n"
+      "  serwerPos =  127.0.0.1  \r\n"
+      "\r\n"
+      "no equals sign here\r\n"
+      "; serwerSQL=ignored\r\n"
+      "SERWERSQL=firebird\r\n"
+      "serwersql=second\r\n"
+      "databasePos=/srv/pos/\xB3\xF3\x64\xBC.fdb\r\n"
+      "empty=\r\n"
+      "long=" +
+      longValue +
+      "\n"
+      "[fiskalna]\n"
+      "logowanie=1\n"
+      "[general]\n"
+      "late=ignored\n");
+  const std::pair<const char*, std::string> cases[] = {
+      {"serwerPos", "127.0.0.1"},
+      {"serwerSQL", "firebird"},                         // first duplicate wins
+      {"databasePos", "/srv/pos/\xB3\xF3\x64\xBC.fdb"},  // bytes above 127 kept
+      {"empty", ""},
+      {"missing", ""},
+      {"long", longValue},
+      {"late", ""},  // only the first [general] counts
+      {"no equals sign here", ""},
+      {"logowanie", ""}};
+  for (const auto& [key, value] : cases)
+    EXPECT_EQ(ReadIniValue(file, "GENERAL", key), value) << key;
+  EXPECT_EQ(ReadIniValue(file, "Fiskalna", "LOGOWANIE"), "1");
+}
+
+TEST_F(IniFileTest, MissingFileOrFolderReadsAsEmpty) {
+  EXPECT_EQ(ReadIniValue(dir_ / "none.ini", "general", "serwerPos"), "");
+  std::filesystem::create_directories(dir_ / "folder.ini");
+  EXPECT_EQ(ReadIniValue(dir_ / "folder.ini", "general", "serwerPos"), "");
+  EXPECT_TRUE(ReadIniSection(Write("[general]\n"), "general").empty());
+}
+
+}  // namespace
+}  // namespace platform
