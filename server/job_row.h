@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/firebird/database.h"
+
+namespace server {
+
+// The values of one row of the job table paragony, as the poll hands them to a job.
+struct JobRow {
+  std::int32_t OrdersId = 0;
+  std::int32_t PortNo = 0;
+  std::string PrinterModel;
+  std::int32_t QueueOrder = 0;
+  std::int32_t JobTerminal = 1;
+  std::string kind;  // poprawny: "T", "Z", "O" or "N"
+  std::optional<platform::db::DateTime> DataOd;
+  std::optional<platform::db::DateTime> DataDo;
+};
+
+struct JobRowReading {
+  std::optional<JobRow> row;  // empty when the row can never be started
+  std::string problem;        // why it cannot, when it cannot
+  std::string description;    // the row's columns as text, for the log
+};
+
+// Reads the current row of a query on paragony: orders_id, port, fiskalna, kolejka, terminal_id
+// (1 when Null), poprawny, and for kind "O" data_od and data_do. A Null or a value that does not
+// convert in orders_id, port, fiskalna or kolejka, or a kind "O" row without both dates, gives a
+// row that can never be started.
+JobRowReading ReadJobRow(const platform::db::DataSet& query);
+
+}  // namespace server
