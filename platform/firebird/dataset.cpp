@@ -24,7 +24,8 @@ void FirebirdDataSet::SetSql(const std::string& sql) {
 
 void FirebirdDataSet::SetParam(const std::string& name, Value value) {
   const std::string key = Upper(name);
-  auto it = std::find_if(params_.begin(), params_.end(), [&](const auto& p) { return p.first == key; });
+  auto it =
+      std::find_if(params_.begin(), params_.end(), [&](const auto& p) { return p.first == key; });
   if (it != params_.end()) {
     it->second = std::move(value);
   } else {
@@ -63,7 +64,8 @@ std::unique_ptr<Sqlda> FirebirdDataSet::Prepare() {
   }
   for (int i = 0; i < count; ++i) {
     const std::string& name = positional.names[i];
-    auto it = std::find_if(params_.begin(), params_.end(), [&](const auto& p) { return p.first == name; });
+    auto it = std::find_if(params_.begin(), params_.end(),
+                           [&](const auto& p) { return p.first == name; });
     if (it == params_.end()) throw DbError("Parameter '" + name + "' has no value");
     params->Bind(i, it->second);
   }
@@ -124,8 +126,8 @@ void FirebirdDataSet::ExecSql() {
 
 void FirebirdDataSet::Fetch() {
   Status status;
-  const ISC_STATUS result = isc_dsql_fetch(status.get(), &statement_,
-                                           transaction_.Database().Dialect(), columns_->get());
+  const ISC_STATUS result =
+      isc_dsql_fetch(status.get(), &statement_, transaction_.Database().Dialect(), columns_->get());
   if (result == 100) {
     eof_ = true;
     row_.clear();
@@ -154,7 +156,8 @@ std::string FirebirdDataSet::ReadBlob(const ISC_QUAD& id) {
   char segment[8192];
   unsigned short length = 0;
   for (;;) {
-    const ISC_STATUS result = isc_get_segment(status.get(), &blob, &length, sizeof segment, segment);
+    const ISC_STATUS result =
+        isc_get_segment(status.get(), &blob, &length, sizeof segment, segment);
     if (result != 0 && result != isc_segment) break;
     text.append(segment, length);
   }

@@ -59,14 +59,16 @@ std::int32_t Field::AsInteger() const {
   if (const auto* i = std::get_if<std::int64_t>(&value_)) {
     n = *i;
   } else if (const auto* d = std::get_if<double>(&value_)) {
-    if (!(std::abs(*d) < 9.2e18)) throw DbError("'" + AsString() + "' is not a valid integer value");
+    if (!(std::abs(*d) < 9.2e18))
+      throw DbError("'" + AsString() + "' is not a valid integer value");
     n = static_cast<std::int64_t>(std::nearbyint(*d));  // a half goes to the even neighbour
   } else if (const auto* s = std::get_if<std::string>(&value_)) {
     if (!ParseAll(Trimmed(*s), n)) throw DbError("'" + *s + "' is not a valid integer value");
   } else {
     throw DbError("Cannot access field '" + name_ + "' as type Integer");
   }
-  if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max()) {
+  if (n < std::numeric_limits<std::int32_t>::min() ||
+      n > std::numeric_limits<std::int32_t>::max()) {
     throw DbError("'" + std::to_string(n) + "' is not a valid integer value");
   }
   return static_cast<std::int32_t>(n);
@@ -78,7 +80,8 @@ double Field::AsFloat() const {
   if (const auto* d = std::get_if<double>(&value_)) return *d;
   if (const auto* s = std::get_if<std::string>(&value_)) {
     double d = 0;
-    if (!ParseAll(Trimmed(*s), d)) throw DbError("'" + *s + "' is not a valid floating point value");
+    if (!ParseAll(Trimmed(*s), d))
+      throw DbError("'" + *s + "' is not a valid floating point value");
     return d;
   }
   throw DbError("Cannot access field '" + name_ + "' as type Float");

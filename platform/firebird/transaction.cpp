@@ -42,8 +42,12 @@ void FirebirdTransaction::End(bool commit) {
   handle_ = 0;
 }
 
-void FirebirdTransaction::Commit() { End(true); }
-void FirebirdTransaction::Rollback() { End(false); }
+void FirebirdTransaction::Commit() {
+  End(true);
+}
+void FirebirdTransaction::Rollback() {
+  End(false);
+}
 
 std::unique_ptr<DataSet> FirebirdTransaction::NewDataSet() {
   return std::make_unique<FirebirdDataSet>(*this);

@@ -78,7 +78,10 @@ fiskalna_test_server_launch() {
   local state=$1 port password
   port=$(cat "$state/port")
   password=$(cat "$state/password")
-  fiskalna_as_firebird "$state" /usr/sbin/firebird >>"$state/server.log" 2>&1 </dev/null &
+  # Started directly (not through a shell function) so that $! is the server's own PID.
+  env FIREBIRD="$state/root" FIREBIRD_LOCK="$state/lock" \
+    setpriv --reuid=firebird --regid=firebird --init-groups \
+    /usr/sbin/firebird >>"$state/server.log" 2>&1 </dev/null &
   echo $! >"$state/pid"
   for _ in $(seq 1 200); do
     if ISC_USER=SYSDBA ISC_PASSWORD=$password \
