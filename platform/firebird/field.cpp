@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/firebird/database.h"
+#include "platform/text/str_to_int.h"
 
 namespace platform::db {
 namespace {
@@ -63,7 +64,11 @@ std::int32_t Field::AsInteger() const {
       throw DbError("'" + AsString() + "' is not a valid integer value");
     n = static_cast<std::int64_t>(std::nearbyint(*d));  // a half goes to the even neighbour
   } else if (const auto* s = std::get_if<std::string>(&value_)) {
-    if (!ParseAll(Trimmed(*s), n)) throw DbError("'" + *s + "' is not a valid integer value");
+    try {
+      return platform::StrToInt(*s);
+    } catch (const platform::ConversionError& e) {
+      throw DbError(e.what());
+    }
   } else {
     throw DbError("Cannot access field '" + name_ + "' as type Integer");
   }

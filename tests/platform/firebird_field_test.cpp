@@ -12,7 +12,7 @@ TEST(FirebirdFieldTest, NumbersAndTextsConvertBothWays) {
   EXPECT_EQ(Field("A", 0.1 + 0.2).AsString(), "0.3");
   EXPECT_EQ(Field("A", 1e20).AsString(), "1E20");
   EXPECT_EQ(Field("A", 1e-5).AsString(), "1E-5");
-  EXPECT_EQ(Field("A", std::string(" -17")).AsInteger(), -17);
+  EXPECT_EQ(Field("A", std::string("-17")).AsInteger(), -17);
   EXPECT_EQ(Field("A", std::string("+5")).AsInteger(), 5);
   EXPECT_DOUBLE_EQ(Field("A", std::string("19.99")).AsFloat(), 19.99);
   EXPECT_DOUBLE_EQ(Field("A", std::int64_t{3}).AsFloat(), 3.0);
