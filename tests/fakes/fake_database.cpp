@@ -1,0 +1,162 @@
+#include "tests/fakes/fake_database.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace fakes {
+namespace {
+
+using platform::db::DbError;
+using platform::db::Field;
+using platform::db::Value;
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+class FakeDataSet : public platform::db::DataSet {
+ public:
+  FakeDataSet(FakeDatabase& db, bool& transactionActive) : db_(db), active_(transactionActive) {}
+  void SetSql(const std::string& sql) override {
+    Close();
+    params_.clear();
+    sql_ = sql;
+  }
+  const std::string& Sql() const override { return sql_; }
+  void SetParam(const std::string& name, Value value) override {
+    params_.emplace_back(name, std::move(value));
+  }
+  void Open() override {
+    Close();
+    active_ = true;
+    rows_ = db_.Run(sql_, params_, true);
+    open_ = true;
+  }
+  void ExecSql() override {
+    Close();
+    active_ = true;
+    db_.Run(sql_, params_, false);
+  }
+  bool IsOpen() const override { return open_; }
+  bool Eof() const override { return !open_ || current_ >= rows_.size(); }
+  void Next() override {
+    if (!Eof()) ++current_;
+  }
+  Field FieldByName(const std::string& name) const override {
+    if (!open_) throw DbError("Dataset is not open");
+    if (Eof()) throw DbError("Dataset has no current row (field '" + name + "')");
+    for (const auto& [column, value] : rows_[current_]) {
+      if (Upper(column) == Upper(name)) return Field(Upper(column), value);
+    }
+    throw DbError("Field '" + name + "' not found");
+  }
+  void Close() override {
+    open_ = false;
+    rows_.clear();
+    current_ = 0;
+  }
+
+ private:
+  FakeDatabase& db_;
+  bool& active_;
+  std::string sql_;
+  BoundParams params_;
+  std::vector<Row> rows_;
+  size_t current_ = 0;
+  bool open_ = false;
+};
+
+class FakeTransaction : public platform::db::Transaction {
+ public:
+  explicit FakeTransaction(FakeDatabase& db) : db_(db) {}
+  bool Active() const override { return active_; }
+  void Commit() override {
+    db_.Record("commit");
+    active_ = false;
+  }
+  void Rollback() override {
+    db_.Record("rollback");
+    active_ = false;
+  }
+  std::unique_ptr<platform::db::DataSet> NewDataSet() override {
+    return std::make_unique<FakeDataSet>(db_, active_);
+  }
+
+ private:
+  FakeDatabase& db_;
+  bool active_ = false;
+};
+
+}  // namespace
+
+FakeDatabase::FakeDatabase(platform::db::ConnectionParams params) : params_(std::move(params)) {}
+
+void FakeDatabase::FailConnect(std::string message) {
+  connectError_ = std::move(message);
+}
+void FakeDatabase::SucceedConnect() {
+  connectError_.reset();
+}
+
+void FakeDatabase::OnSql(std::string fragment, std::vector<Row> rows) {
+  handlers_.push_back({std::move(fragment), std::move(rows), std::nullopt});
+}
+
+void FakeDatabase::FailSql(std::string fragment, std::string message) {
+  handlers_.push_back({std::move(fragment), {}, std::move(message)});
+}
+
+int FakeDatabase::Count(const std::string& event) const {
+  return static_cast<int>(std::count(events_.begin(), events_.end(), event));
+}
+
+void FakeDatabase::ClearRecords() {
+  statements_.clear();
+  events_.clear();
+}
+
+void FakeDatabase::Connect() {
+  if (connected_) return;
+  if (connectError_) {
+    Record("connect failed");
+    throw DbError(*connectError_);
+  }
+  Record("connect");
+  connected_ = true;
+}
+
+bool FakeDatabase::TestConnected() {
+  Record("test connected");
+  if (!testAnswers_.empty()) {
+    const bool answer = testAnswers_.front();
+    testAnswers_.pop_front();
+    if (!answer) connected_ = false;
+    return answer;
+  }
+  return connected_;
+}
+
+void FakeDatabase::Disconnect() {
+  Record("disconnect");
+  connected_ = false;
+}
+
+std::unique_ptr<platform::db::Transaction> FakeDatabase::NewTransaction() {
+  return std::make_unique<FakeTransaction>(*this);
+}
+
+std::vector<Row> FakeDatabase::Run(const std::string& sql, const BoundParams& params, bool query) {
+  statements_.push_back({sql, params, query});
+  Record((query ? "open " : "exec ") + sql);
+  if (!connected_) throw DbError("Database is not connected");
+  const std::string text = Upper(sql);
+  for (const Handler& handler : handlers_) {
+    if (text.find(Upper(handler.fragment)) == std::string::npos) continue;
+    if (handler.error) throw DbError(*handler.error);
+    return handler.rows;
+  }
+  return {};
+}
+
+}  // namespace fakes
