@@ -1,0 +1,177 @@
+#include "server/poll.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/fakes/fake_clock.h"
+#include "tests/fakes/fake_database.h"
+#include "tests/fakes/fake_message_boxes.h"
+
+namespace server {
+namespace {
+
+using platform::db::DateTime;
+using platform::db::Null;
+using platform::db::Value;
+
+class RecordingJobs : public PrintJobs {
+ public:
+  void WydrukFiskalny(std::int32_t o, std::int32_t p, std::int32_t t, std::int32_t q,
+                      const std::string& m) override {
+    Add("T " + std::to_string(o) + " " + std::to_string(p) + " " + std::to_string(t) + " " +
+        std::to_string(q) + " " + m);
+  }
+  void ZamykanieDoby(std::int32_t p, std::int32_t t, const std::string& m) override {
+    Add("Z " + std::to_string(p) + " " + std::to_string(t) + " " + m);
+  }
+  void RaportOkresowy(std::int32_t p, std::int32_t t, const std::string& m, const DateTime& od,
+                      const DateTime& d) override {
+    Add("O " + std::to_string(p) + " " + std::to_string(t) + " " + m + " " +
+        DateTimeValueText(od) + " " + DateTimeValueText(d));
+  }
+  void WydrukNIEFiskalny(std::int32_t o, std::int32_t p, const std::string& m) override {
+    Add("N " + std::to_string(o) + " " + std::to_string(p) + " " + m);
+  }
+  std::function<void()> during;  // runs inside every job, as a modal box would let ticks in
+  std::vector<std::string> started;
+
+ private:
+  void Add(std::string job) {
+    started.push_back(std::move(job));
+    if (during) during();
+  }
+};
+
+fakes::Row JobRow(Value orders, Value terminal, const char* kind, Value model, Value port,
+                  Value queue, Value from = Null{}, Value to = Null{}) {
+  return {{"orders_id", orders}, {"terminal_id", terminal}, {"poprawny", std::string(kind)},
+          {"fiskalna", model},   {"port", port},            {"kolejka", queue},
+          {"data_od", from},     {"data_do", to}};
+}
+
+const DateTime kFrom{2026, 3, 1, 13, 45, 0};
+const DateTime kTo{2026, 3, 31, 0, 0, 0};
+
+class PollTest : public ::testing::Test {
+ protected:
+  PollTest() {
+    state_.settings.TerminalId = "2";
+    auto database = std::make_unique<fakes::FakeDatabase>();
+    database_ = database.get();
+    database_->SucceedConnect();
+    state_.POS1 = std::move(database);
+  }
+
+  void Queue(std::vector<fakes::Row> rows) {
+    database_->ClearHandlers();
+    database_->OnSql("from paragony", std::move(rows));
+  }
+
+  ProgramState state_;
+  fakes::FakeDatabase* database_;
+  PlainStatusWindow window_;
+  fakes::FakeMessageBoxes boxes_;
+  fakes::FakeClock clock_{std::chrono::system_clock::from_time_t(0)};
+  RecordingJobs jobs_;
+  std::vector<std::string> log_;
+  Poll poll_{state_, {window_, boxes_, clock_, jobs_, [this](const std::string& line) {
+                        log_.push_back(line);
+                      }}};
+};
+
+TEST_F(PollTest, DispatchesTheFirstRowByItsKind) {
+  const struct {
+    fakes::Row row;
+    int printBusy;
+    std::vector<std::string> started;
+  } cases[] = {
+      {JobRow(1234, 2, "T", "POSNET", 1, 3), 0, {"T 1234 1 2 3 POSNET"}},
+      {JobRow(1234, Null{}, "T", "posnet", 4, 0), 0, {"T 1234 4 1 0 posnet"}},
+      {JobRow(1234, 2, "T", "POSNET", 1, 0), 1, {}},  // busy printer: the row waits
+      {JobRow(-100, 2, "Z", "POSNET", 1, 0), 1, {"Z 1 2 POSNET"}},
+      {JobRow(-100, 2, "O", "EMAR", 3, 0, kFrom, kTo), 0,
+       {"O 3 2 EMAR 2026-03-01 13:45:00 2026-03-31 00:00:00"}},
+      {JobRow(77, 2, "N", "POSNET", 1, 0), 0, {"N 77 1 POSNET"}},
+      {JobRow(77, 2, "X", "POSNET", 1, 0), 0, {"T 77 1 2 0 POSNET"}},  // any other kind
+  };
+  for (const auto& c : cases) {
+    jobs_.started.clear();
+    state_.counters.PrintBusy = c.printBusy;
+    Queue({c.row, JobRow(9, 2, "Z", "POSNET", 1, 5)});
+    poll_.TdrukTimer();
+    EXPECT_EQ(jobs_.started, c.started) << std::get<std::string>(c.row.at("poprawny"));
+  }
+  const auto& select = database_->Statements().back();
+  EXPECT_NE(select.sql.find("order by kolejka, poprawny"), std::string::npos);
+  EXPECT_EQ(select.params, (fakes::BoundParams{{"terminal_id", std::int64_t{2}}}));
+  EXPECT_TRUE(boxes_.Errors().empty());
+}
+
+TEST_F(PollTest, RowsThatCanNeverStartArePassedOverOnceAndKept) {
+  Queue({JobRow(1, 2, "T", "POSNET", 1, Null{}), JobRow(-100, 2, "O", "POSNET", 1, 0, kFrom),
+         JobRow(Null{}, 2, "Z", "POSNET", 1, 0), JobRow(5, 2, "T", "POSNET", "abc", 0),
+         JobRow(-100, 2, "Z", "POSNET", 2, 1)});
+  poll_.TdrukTimer();
+  poll_.TdrukTimer();
+  EXPECT_EQ(jobs_.started, (std::vector<std::string>{"Z 2 2 POSNET", "Z 2 2 POSNET"}));
+  ASSERT_EQ(log_.size(), 4u);  // one line per passed-over row, not one per tick
+  EXPECT_NE(log_[0].find("kolejka=Null"), std::string::npos) << log_[0];
+  EXPECT_NE(log_[3].find("'abc' is not a valid integer value"), std::string::npos) << log_[3];
+  EXPECT_EQ(database_->Count("exec"), 0);  // nothing deleted
+  EXPECT_TRUE(boxes_.Errors().empty());
+}
+
+TEST_F(PollTest, FirstTickShowsTheIconEvenWhileARequestIsInServiceAndTheGateStopsTheRest) {
+  state_.counters.ClientThreadCount = 1;
+  Queue({JobRow(-100, 2, "Z", "POSNET", 1, 0)});
+  poll_.TdrukTimer();
+  EXPECT_TRUE(window_.TrayIconShown());
+  EXPECT_TRUE(database_->Events().empty());
+  state_.counters.ClientThreadCount = 0;
+  poll_.TdrukTimer();
+  EXPECT_EQ(jobs_.started.size(), 1u);
+}
+
+TEST_F(PollTest, LostConnectionLogsOneLinePerTickAndReconnectsLater) {
+  database_->FailConnect("Unable to complete network request");
+  database_->SetConnected(false);
+  poll_.TdrukTimer();
+  poll_.TdrukTimer();
+  EXPECT_EQ(log_, (std::vector<std::string>{"00:00:00 ---Brak polaczenia z baza---",
+                                            "00:00:00 ---Brak polaczenia z baza---"}));
+  EXPECT_EQ(database_->Count("open"), 0);
+  database_->SucceedConnect();
+  Queue({JobRow(-100, 2, "Z", "POSNET", 1, 0)});
+  poll_.TdrukTimer();
+  EXPECT_EQ(jobs_.started.size(), 1u);
+  EXPECT_TRUE(boxes_.Errors().empty());
+}
+
+TEST_F(PollTest, FailingTicksShowTheirErrorOnceUntilATickSucceeds) {
+  database_->FailSql("from paragony", "Table unknown PARAGONY");
+  for (int i = 0; i < 3; ++i) poll_.TdrukTimer();
+  EXPECT_EQ(boxes_.Errors(), (std::vector<std::string>{"Table unknown PARAGONY"}));
+  Queue({});
+  poll_.TdrukTimer();
+  database_->FailSql("from paragony", "Table unknown PARAGONY");
+  poll_.TdrukTimer();
+  EXPECT_EQ(boxes_.Errors().size(), 2u);
+  state_.settings.TerminalId = "";
+  Queue({});
+  poll_.TdrukTimer();  // the error of the last tick is still the one shown
+  EXPECT_EQ(boxes_.Errors().size(), 2u);
+}
+
+TEST_F(PollTest, TicksNeverNestAndAJobErrorIsShownByTheTick) {
+  Queue({JobRow(-100, 2, "Z", "POSNET", 1, 0)});
+  jobs_.during = [this] {
+    jobs_.during = nullptr;
+    poll_.TdrukTimer();  // a tick that arrives while the job waits in a modal box
+    throw std::runtime_error("job failed");
+  };
+  poll_.TdrukTimer();
+  EXPECT_EQ(jobs_.started.size(), 1u);
+  EXPECT_EQ(boxes_.Errors(), (std::vector<std::string>{"job failed"}));
+}
+
+}  // namespace
+}  // namespace server
