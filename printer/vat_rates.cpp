@@ -28,9 +28,11 @@ bool IsDecimalNumber(const std::string& text) {
   return digits > 0 && dots <= 1 && text.front() != '.';
 }
 
-// The value of the field with the given two-letter code in a TAB-separated body.
+// The value of the field with the given two-letter code in a TAB-separated body; the command
+// name before the first TAB is no field.
 std::optional<std::string> FieldOf(const std::string& body, const std::string& code) {
-  std::size_t start = 0;
+  std::size_t start = body.find('\t') + 1;
+  if (start == 0) return std::nullopt;
   while (start <= body.size()) {
     std::size_t end = std::min(body.find('\t', start), body.size());
     if (body.compare(start, code.size(), code) == 0 && end - start >= code.size()) {
