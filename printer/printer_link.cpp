@@ -15,7 +15,9 @@ PrinterLink::PrinterLink(platform::SerialPort& port, platform::Clock& clock,
                          platform::MessageBoxes& message_boxes)
     : port_(port), clock_(clock), message_boxes_(message_boxes) {}
 
-PrinterLink::~PrinterLink() { CloseComPort(); }
+PrinterLink::~PrinterLink() {
+  CloseComPort();
+}
 
 bool PrinterLink::ConnectPrinter(std::uint8_t port_no) {
   OpenComPort(port_no);
@@ -26,7 +28,9 @@ bool PrinterLink::OpenComPort(std::uint8_t port_no) {
   return port_.Open(platform::ComDevicePath(port_no));
 }
 
-void PrinterLink::CloseComPort() { port_.Close(); }
+void PrinterLink::CloseComPort() {
+  port_.Close();
+}
 
 void PrinterLink::SendFrame(const TCommandText& body) {
   std::string_view text = BodyOf(body);
@@ -39,8 +43,12 @@ void PrinterLink::SendFrame(const TCommandText& body) {
   if (!port_.Write(frame)) message_boxes_.ShowMessage(kComWriteError);
 }
 
-std::uint8_t PrinterLink::ReadDleStatus() { return ReadStatus(kDle); }
-std::uint8_t PrinterLink::ReadEnqStatus() { return ReadStatus(kEnq); }
+std::uint8_t PrinterLink::ReadDleStatus() {
+  return ReadStatus(kDle);
+}
+std::uint8_t PrinterLink::ReadEnqStatus() {
+  return ReadStatus(kEnq);
+}
 
 std::uint8_t PrinterLink::ReadStatus(char request) {
   io_buffer_.fill(0);

@@ -16,7 +16,9 @@ namespace printer {
 inline constexpr const char* PrinterCaption = "POSNET";
 
 // Shown once for every frame whose write fails: "Błąd zapisu do portu COM." in Windows-1250.
-inline constexpr const char* kComWriteError = "B\xB3\xB9" "d zapisu do portu COM.";
+inline constexpr const char* kComWriteError =
+    "B\xB3\xB9"
+    "d zapisu do portu COM.";
 
 // A failure of the printer that ends the job (no answer to a query, an unreadable answer).
 class PrinterError : public std::runtime_error {

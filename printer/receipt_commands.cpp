@@ -14,8 +14,8 @@ constexpr const char* kTab = "\t";
 
 // The "trline" body with the quantity shortened when the body would exceed its bound.
 TCommandText ReceiptLineBody(std::string_view name, std::size_t name_length,
-                             std::string_view quantity, char rate_letter,
-                             std::int32_t unit_price, const std::string& tail) {
+                             std::string_view quantity, char rate_letter, std::int32_t unit_price,
+                             const std::string& tail) {
   std::string cut_name = FieldValue(name.substr(0, name_length), kTab);
   std::string head = std::string("trline\tna") + ToMazovia(cut_name) + "\tvt" +
                      RateDigit(rate_letter) + "\tpr" + std::to_string(unit_price) + "\til";
@@ -32,9 +32,15 @@ std::string RateDigit(char rate_letter) {
   return "";
 }
 
-void OpenDrawer(PrinterLink& link) { link.SendFrame("opendrwr\t"); }
-void BeginReceipt(PrinterLink& link) { link.SendFrame("trinit\tbmT\t"); }
-void CancelReceipt(PrinterLink& link) { link.SendFrame("prncancel\t"); }
+void OpenDrawer(PrinterLink& link) {
+  link.SendFrame("opendrwr\t");
+}
+void BeginReceipt(PrinterLink& link) {
+  link.SendFrame("trinit\tbmT\t");
+}
+void CancelReceipt(PrinterLink& link) {
+  link.SendFrame("prncancel\t");
+}
 
 void SendReceiptLine(PrinterLink& link, std::string_view name, std::string_view quantity,
                      char rate_letter, std::int32_t unit_price) {

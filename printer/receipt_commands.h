@@ -25,8 +25,7 @@ void SendReceiptLine(PrinterLink& link, std::string_view name, std::string_view 
 // One "trline": the name cut to 39 characters, and "rd1" "rp"{discount} when the line discount
 // (hundredths of a percent) is above 0. Waits 10 ms before the frame.
 void SendReceiptLineDiscount(PrinterLink& link, std::string_view name, std::string_view quantity,
-                             char rate_letter, std::int32_t unit_price,
-                             std::int32_t line_discount);
+                             char rate_letter, std::int32_t unit_price, std::int32_t line_discount);
 
 // "trdiscntbill" when the bill discount (hundredths of a percent) is above 0, then "trpayment"
 // and "trend" with the payment value; 10 ms after the discount and after the payment frame.

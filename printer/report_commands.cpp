@@ -21,7 +21,9 @@ std::string Numbers(std::initializer_list<std::string> numbers) {
   return text;
 }
 
-std::string N(std::int32_t value) { return std::to_string(value); }
+std::string N(std::int32_t value) {
+  return std::to_string(value);
+}
 
 std::string YearText(int year) {
   std::string text = std::to_string(year);
@@ -51,13 +53,17 @@ void NonFiscalTextLine(PrinterLink& link, std::int32_t n, std::int32_t line_no,
 
 void NonFiscalEnd(PrinterLink& link, std::int32_t n, std::int32_t transaction_no,
                   std::string_view payment_name) {
-  std::string head = Numbers({"1", N(n), "0", "3"}) + "$w" + "Tranzakcja nr: " +
-                     N(transaction_no) + kCr + " " + kCr +
-                     ToMazovia("P\xB3" "atno\x9C\xE6: ");
+  std::string head = Numbers({"1", N(n), "0", "3"}) + "$w" + "Tranzakcja nr: " + N(transaction_no) +
+                     kCr + " " + kCr +
+                     ToMazovia(
+                         "P\xB3"
+                         "atno\x9C\xE6: ");
   link.SendFrame(BoundedBody(head, ToMazovia(FieldValue(payment_name, kCr)), kCr));
 }
 
-void DailyReport(PrinterLink& link) { link.SendFrame("#r"); }
+void DailyReport(PrinterLink& link) {
+  link.SendFrame("#r");
+}
 
 void PeriodicReport(PrinterLink& link, int year1, int month1, int day1, int year2, int month2,
                     int day2) {

@@ -60,8 +60,8 @@ double ParseDouble(std::string_view text) {
 std::string DecimalText15(double value) {
   if (value == 0) return "0";
   char buffer[64];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                              std::chars_format::scientific, 14);
+  auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
   std::string_view sci(buffer, static_cast<std::size_t>(result.ptr - buffer));
   bool negative = sci.front() == '-';
   if (negative) sci.remove_prefix(1);
@@ -104,7 +104,9 @@ double LineAmount(double a, double b, double c, int threshold) {
   return ParseDouble(RoundText(DecimalText15(x), threshold));
 }
 
-double CalcRoundedValue(double a, double b, double c) { return LineAmount(a, b, c, 4); }
+double CalcRoundedValue(double a, double b, double c) {
+  return LineAmount(a, b, c, 4);
+}
 
 std::int32_t AmountToHundredths(double amount, int threshold) {
   std::string text = DecimalText15(LineAmount(amount, 1, 0, threshold));

@@ -11,7 +11,9 @@ constexpr int kStepMs = 10;
 constexpr std::size_t kMaxAnswerBytes = 1024;
 
 // "Drukarka nie podała stawek VAT." in Windows-1250.
-const char* const kNoRates = "Drukarka nie poda\xB3" "a stawek VAT.";
+const char* const kNoRates =
+    "Drukarka nie poda\xB3"
+    "a stawek VAT.";
 
 bool IsDecimalNumber(const std::string& text) {
   std::size_t digits = 0;

@@ -98,6 +98,8 @@ class TtySerialPort final : public SerialPort {
 
 }  // namespace
 
-std::unique_ptr<SerialPort> MakeTtySerialPort() { return std::make_unique<TtySerialPort>(); }
+std::unique_ptr<SerialPort> MakeTtySerialPort() {
+  return std::make_unique<TtySerialPort>();
+}
 
 }  // namespace platform

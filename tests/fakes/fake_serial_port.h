@@ -22,9 +22,9 @@ class FakeSerialPort final : public platform::SerialPort {
   // Controls.
   bool open_succeeds = true;
   bool write_succeeds = true;
-  int failing_reads = 0;            // this many Read calls fail before reads succeed
-  int queries_before_input = 0;     // input shows only after this many WaitingInputBytes calls
-  std::string input;                // bytes waiting to be read
+  int failing_reads = 0;         // this many Read calls fail before reads succeed
+  int queries_before_input = 0;  // input shows only after this many WaitingInputBytes calls
+  std::string input;             // bytes waiting to be read
   std::function<void(const std::string&)> on_write;  // e.g. to queue an answer
 
   // Records.

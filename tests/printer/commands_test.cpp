@@ -77,7 +77,9 @@ TEST(ReceiptCommands, RateLettersOutsideAToG) {
 }
 
 TEST(ReportCommands, SendTheirBodies) {
-  const std::string payment = "P\x92" "atno\x9E\x8D: ";
+  const std::string payment =
+      "P\x92"
+      "atno\x9E\x8D: ";
   ExpectCommands({
       {"begin", [](PrinterLink& l) { NonFiscalBegin(l, 25); }, {"0;25;1$w"}},
       {"line 255", [](PrinterLink& l) { NonFiscalLine255(l, 25); }, {"25;255$w"}},
@@ -88,12 +90,15 @@ TEST(ReportCommands, SendTheirBodies) {
       {"text line CR becomes a blank",
        [](PrinterLink& l) { NonFiscalTextLine(l, 25, 4, "a\rb", -3); },
        {"25;4$wa b\r-3.00 PLN\r"}},
-      {"end", [](PrinterLink& l) { NonFiscalEnd(l, 25, 1207, "KREDYT"); },
+      {"end",
+       [](PrinterLink& l) { NonFiscalEnd(l, 25, 1207, "KREDYT"); },
        {"1;25;0;3$wTranzakcja nr: 1207\r \r" + payment + "KREDYT\r"}},
-      {"end with empty payment", [](PrinterLink& l) { NonFiscalEnd(l, 25, 1, ""); },
+      {"end with empty payment",
+       [](PrinterLink& l) { NonFiscalEnd(l, 25, 1, ""); },
        {"1;25;0;3$wTranzakcja nr: 1\r \r" + payment + "\r"}},
       {"daily", [](PrinterLink& l) { DailyReport(l); }, {"#r"}},
-      {"periodic", [](PrinterLink& l) { PeriodicReport(l, 2005, 3, 1, 2005, 3, 31); },
+      {"periodic",
+       [](PrinterLink& l) { PeriodicReport(l, 2005, 3, 1, 2005, 3, 31); },
        {"05;3;1;05;3;31;1#o"}},
       {"periodic across years",
        [](PrinterLink& l) { PeriodicReport(l, 2012, 11, 5, 2013, 1, 10); },

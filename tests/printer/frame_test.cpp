@@ -17,9 +17,13 @@ TEST(FrameCrc, WorkedFramesAndCheckTexts) {
   const FrameCase cases[] = {
       {"opendrwr\t", "5836", "\x02opendrwr\t#5836\x03"},
       {"#r", "D60", "\x02#r#D60\x03"},
-      {"01;4;15;01;4;15;1#o", "44", "\x02" "01;4;15;01;4;15;1#o#44\x03"},
+      {"01;4;15;01;4;15;1#o", "44",
+       "\x02"
+       "01;4;15;01;4;15;1#o#44\x03"},
       {"", "00", "\x02#00\x03"},
-      {"123456789", "31C3", "\x02" "123456789#31C3\x03"},
+      {"123456789", "31C3",
+       "\x02"
+       "123456789#31C3\x03"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FrameCrc(c.body), c.check) << c.body;
@@ -59,7 +63,9 @@ TEST(SendFrame, EveryFailedWriteShowsItsMessageAndLaterFramesAreStillWritten) {
   f.port.write_succeeds = true;
   f.link.SendFrame("#r");
   EXPECT_EQ(f.port.writes.size(), 3u);
-  EXPECT_EQ(f.boxes.Messages(), (std::vector<std::string>(2, "B\xB3\xB9" "d zapisu do portu COM.")));
+  EXPECT_EQ(f.boxes.Messages(), (std::vector<std::string>(2,
+                                                          "B\xB3\xB9"
+                                                          "d zapisu do portu COM.")));
 }
 
 TEST(IntToBin32, BitTextMostSignificantFirst) {

@@ -1,10 +1,9 @@
 // The link against the printer simulator on a real pseudo-terminal, in real time.
+#include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -151,8 +150,9 @@ TEST_F(SimulatorTest, FailedWritesShowTheMessageForEachFrame) {
   printer_->HangUp();
   CancelReceipt(link_);
   OpenDrawer(link_);
-  EXPECT_EQ(boxes_.Messages(),
-            (std::vector<std::string>(2, "B\xB3\xB9" "d zapisu do portu COM.")));
+  EXPECT_EQ(boxes_.Messages(), (std::vector<std::string>(2,
+                                                         "B\xB3\xB9"
+                                                         "d zapisu do portu COM.")));
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 namespace printer {
 namespace {
 
-const std::string kAnswerBody = "vatget\tva23,00\tvb8,00\tvc5,00\tvd0,00\tve100,00\tvf101,00\tvg0\t";
+const std::string kAnswerBody =
+    "vatget\tva23,00\tvb8,00\tvc5,00\tvd0,00\tve100,00\tvf101,00\tvg0\t";
 
 TEST(ReadVatRates, SendsTheQueryAndParsesTheAnswer) {
   LinkFixture f;

@@ -10,6 +10,7 @@
 // its check text.
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -118,7 +119,12 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (!options.count("--dir") || !options.count("--port")) {
+  const char* const known[] = {"--dir", "--port",   "--rates", "--dle",
+                               "--enq", "--silent", "--junk",  "--record"};
+  bool all_known = std::all_of(options.begin(), options.end(), [&](const auto& option) {
+    return std::find(std::begin(known), std::end(known), option.first) != std::end(known);
+  });
+  if (!all_known || !options.count("--dir") || !options.count("--port")) {
     std::cerr << kUsage;
     return 2;
   }

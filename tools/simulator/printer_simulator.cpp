@@ -53,7 +53,8 @@ PrinterSimulator::PrinterSimulator(const std::string& dir, int port_no)
   ::tcsetattr(slave_fd_, TCSANOW, &tio);
 
   std::error_code ignored;
-  if (std::filesystem::is_symlink(link_path_, ignored)) std::filesystem::remove(link_path_, ignored);
+  if (std::filesystem::is_symlink(link_path_, ignored))
+    std::filesystem::remove(link_path_, ignored);
   if (::symlink(name, link_path_.c_str()) != 0) {
     ::close(slave_fd_);
     ::close(master_fd_);
@@ -167,7 +168,9 @@ void PrinterSimulator::WriteToClient(std::string_view bytes) {
   }
 }
 
-void PrinterSimulator::Send(std::string_view bytes) { WriteToClient(bytes); }
+void PrinterSimulator::Send(std::string_view bytes) {
+  WriteToClient(bytes);
+}
 
 void PrinterSimulator::SetBehaviour(Behaviour behaviour) {
   std::lock_guard lock(mutex_);
