@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cstdlib>
 #include <string_view>
-#include <system_error>
 
 namespace printer {
 namespace {
@@ -114,13 +113,7 @@ std::int32_t AmountToHundredths(double amount, int threshold) {
   std::string whole = text.substr(0, dot);
   std::string fraction = dot == std::string::npos ? "00" : text.substr(dot + 1, 2);
   fraction.resize(2, '0');
-  std::string joined = whole + fraction;
-  std::int32_t value = 0;
-  auto [end, error] = std::from_chars(joined.data(), joined.data() + joined.size(), value);
-  if (error != std::errc() || end != joined.data() + joined.size()) {
-    throw ConversionError("'" + joined + "' is not a valid integer value");
-  }
-  return value;
+  return platform::StrToInt(whole + fraction);
 }
 
 std::string AmountText(double amount) {

@@ -1,16 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 
-namespace printer {
+#include "platform/text/str_to_int.h"
 
-// The text-to-integer conversion failed: "'<text>' is not a valid integer value".
-class ConversionError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+namespace printer {
 
 // The amount A x B, less C percent when C is not -1.0 (0 deducts nothing), brought to at most two
 // decimals by editing the decimal digits of its 15-significant-digit text: a digit above
@@ -24,7 +19,7 @@ double LineAmount(double a, double b, double c, int threshold);
 double CalcRoundedValue(double a, double b, double c);
 
 // The amount rounded by LineAmount, as a count of hundredths (12.5 gives 1250). Throws
-// ConversionError when the count is outside a signed 32-bit integer.
+// platform::ConversionError when the count is outside a signed 32-bit integer.
 std::int32_t AmountToHundredths(double amount, int threshold);
 
 // Fixed-notation text of the value rounded to 15 significant digits, "." as separator, no

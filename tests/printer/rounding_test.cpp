@@ -84,11 +84,11 @@ TEST(AmountToHundredths, JoinsTheDigitsOfTheRoundedText) {
 
 TEST(AmountToHundredths, FailsOutsideA32BitCount) {
   for (double amount : {21474836.48, -21474836.49, 1e15}) {
-    EXPECT_THROW(AmountToHundredths(amount, 4), ConversionError) << amount;
+    EXPECT_THROW(AmountToHundredths(amount, 4), platform::ConversionError) << amount;
   }
   try {
     AmountToHundredths(21474836.48, 4);
-  } catch (const ConversionError& error) {
+  } catch (const platform::ConversionError& error) {
     EXPECT_STREQ(error.what(), "'2147483648' is not a valid integer value");
   }
 }
