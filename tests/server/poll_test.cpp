@@ -152,6 +152,7 @@ TEST_F(PollTest, FailingTicksShowTheirErrorOnceUntilATickSucceeds) {
   EXPECT_EQ(boxes_.Errors(), (std::vector<std::string>{"Table unknown PARAGONY"}));
   Queue({});
   poll_.TdrukTimer();
+  database_->ClearHandlers();
   database_->FailSql("from paragony", "Table unknown PARAGONY");
   poll_.TdrukTimer();
   EXPECT_EQ(boxes_.Errors().size(), 2u);
