@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "server/date_time_text.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_database.h"
 #include "tests/fakes/fake_message_boxes.h"
+#include "tests/fakes/recording_print_jobs.h"
 
 namespace server {
 namespace {
@@ -13,39 +15,16 @@ using platform::db::DateTime;
 using platform::db::Null;
 using platform::db::Value;
 
-class RecordingJobs : public PrintJobs {
- public:
-  void WydrukFiskalny(std::int32_t o, std::int32_t p, std::int32_t t, std::int32_t q,
-                      const std::string& m) override {
-    Add("T " + std::to_string(o) + " " + std::to_string(p) + " " + std::to_string(t) + " " +
-        std::to_string(q) + " " + m);
-  }
-  void ZamykanieDoby(std::int32_t p, std::int32_t t, const std::string& m) override {
-    Add("Z " + std::to_string(p) + " " + std::to_string(t) + " " + m);
-  }
-  void RaportOkresowy(std::int32_t p, std::int32_t t, const std::string& m, const DateTime& od,
-                      const DateTime& d) override {
-    Add("O " + std::to_string(p) + " " + std::to_string(t) + " " + m + " " +
-        DateTimeValueText(od) + " " + DateTimeValueText(d));
-  }
-  void WydrukNIEFiskalny(std::int32_t o, std::int32_t p, const std::string& m) override {
-    Add("N " + std::to_string(o) + " " + std::to_string(p) + " " + m);
-  }
-  std::function<void()> during;  // runs inside every job, as a modal box would let ticks in
-  std::vector<std::string> started;
-
- private:
-  void Add(std::string job) {
-    started.push_back(std::move(job));
-    if (during) during();
-  }
-};
-
 fakes::Row JobRow(Value orders, Value terminal, const char* kind, Value model, Value port,
                   Value queue, Value from = Null{}, Value to = Null{}) {
-  return {{"orders_id", orders}, {"terminal_id", terminal}, {"poprawny", std::string(kind)},
-          {"fiskalna", model},   {"port", port},            {"kolejka", queue},
-          {"data_od", from},     {"data_do", to}};
+  return {{"orders_id", orders},
+          {"terminal_id", terminal},
+          {"poprawny", std::string(kind)},
+          {"fiskalna", model},
+          {"port", port},
+          {"kolejka", queue},
+          {"data_od", from},
+          {"data_do", to}};
 }
 
 const DateTime kFrom{2026, 3, 1, 13, 45, 0};
@@ -71,7 +50,7 @@ class PollTest : public ::testing::Test {
   PlainStatusWindow window_;
   fakes::FakeMessageBoxes boxes_;
   fakes::FakeClock clock_{std::chrono::system_clock::from_time_t(0)};
-  RecordingJobs jobs_;
+  fakes::RecordingPrintJobs jobs_;
   std::vector<std::string> log_;
   Poll poll_{state_, {window_, boxes_, clock_, jobs_, [this](const std::string& line) {
                         log_.push_back(line);
@@ -88,7 +67,8 @@ TEST_F(PollTest, DispatchesTheFirstRowByItsKind) {
       {JobRow(1234, Null{}, "T", "posnet", 4, 0), 0, {"T 1234 4 1 0 posnet"}},
       {JobRow(1234, 2, "T", "POSNET", 1, 0), 1, {}},  // busy printer: the row waits
       {JobRow(-100, 2, "Z", "POSNET", 1, 0), 1, {"Z 1 2 POSNET"}},
-      {JobRow(-100, 2, "O", "EMAR", 3, 0, kFrom, kTo), 0,
+      {JobRow(-100, 2, "O", "EMAR", 3, 0, kFrom, kTo),
+       0,
        {"O 3 2 EMAR 2026-03-01 13:45:00 2026-03-31 00:00:00"}},
       {JobRow(77, 2, "N", "POSNET", 1, 0), 0, {"N 77 1 POSNET"}},
       {JobRow(77, 2, "X", "POSNET", 1, 0), 0, {"T 77 1 2 0 POSNET"}},  // any other kind
@@ -136,8 +116,8 @@ TEST_F(PollTest, LostConnectionLogsOneLinePerTickAndReconnectsLater) {
   database_->SetConnected(false);
   poll_.TdrukTimer();
   poll_.TdrukTimer();
-  EXPECT_EQ(log_, (std::vector<std::string>{"00:00:00 ---Brak polaczenia z baza---",
-                                            "00:00:00 ---Brak polaczenia z baza---"}));
+  const std::string line = LongTimeText(clock_.Now()) + " ---Brak polaczenia z baza---";
+  EXPECT_EQ(log_, (std::vector<std::string>{line, line}));
   EXPECT_EQ(database_->Count("open"), 0);
   database_->SucceedConnect();
   Queue({JobRow(-100, 2, "Z", "POSNET", 1, 0)});
