@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Adds a job row for terminal 1 to the database of a running tools/run.sh:
+#   bash tools/job.sh Z                        a daily closing
+#   bash tools/job.sh O FROM TO                a periodic report, dates as YYYY-MM-DD
+#   bash tools/job.sh T ORDER_ID               a fiscal receipt of an order (1001 or 1002)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+settings=$root/run/database
+[ -f "$settings" ] || { echo "start tools/run.sh first" >&2; exit 1; }
+database=$(sed -n 's/^database=//p' "$settings")
+password=$(sed -n 's/^password=//p' "$settings")
+kind=${1:-}
+case "$kind" in
+  Z) values="-100, 1, 'Z', 'POSNET', 1, null, null" ;;
+  O) values="-100, 1, 'O', 'POSNET', 1, '${2:?from date}', '${3:?to date}'" ;;
+  T) values="${2:?order id}, 1, 'T', 'POSNET', 1, null, null" ;;
+  *) sed -n '2,5s/^# //p' "$0" >&2; exit 2 ;;
+esac
+[[ $values =~ ^[-0-9A-Z\ \',:]*$|^-100,\ 1,\ \'O\',\ \'POSNET\',\ 1,\ \'[0-9-]+\',\ \'[0-9-]+\'$ ]] ||
+  { echo "bad value" >&2; exit 2; }
+ISC_USER=SYSDBA ISC_PASSWORD=$password isql-fb -q "$database" <<SQL
+insert into paragony (orders_id, terminal_id, poprawny, fiskalna, port, data_od, data_do)
+  values ($values);
+commit;
+SQL
+echo "queued: $kind"
