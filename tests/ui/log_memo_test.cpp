@@ -5,6 +5,7 @@
 
 #include "platform/desktop/qt_main_thread.h"
 #include "server/log.h"
+#include "platform/desktop/qt_text.h"
 #include "server/ui/fiskalna.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_message_boxes.h"
