@@ -143,7 +143,7 @@ TEST_F(StatusWindowTest, ZapiszSavesTheLogAndShowsAWriteErrorInTheErrorBox) {
   window.Memo().AddLine("kept");
   Entry("ZAPISZ")->trigger();
   ASSERT_EQ(boxes.Errors().size(), 1u);
-  EXPECT_NE(boxes.Errors()[0].find("fisk.log"), std::string::npos);
+  EXPECT_NE(boxes.Errors()[0].find("fisk.log: No space left on device"), std::string::npos);
   EXPECT_EQ(window.Memo().ShownLines().size(), 2u);
 }
 
