@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running need, when one is missing.
 set -euo pipefail
-packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev qt6-base-dev fonts-liberation2
+packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev qt6-base-dev fonts-liberation2 fonts-liberation
   firebird3.0-server firebird3.0-utils firebird-dev)
 missing=()
 for p in "${packages[@]}"; do

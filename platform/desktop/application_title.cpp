@@ -1,0 +1,17 @@
+#include "platform/desktop/application_title.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace platform {
+
+QString TitleFromProgramPath(const QString& path) {
+  const QString name = QFileInfo(path).fileName().section(QLatin1Char('.'), 0, 0);
+  return name.left(1) + name.mid(1).toLower();
+}
+
+QString ApplicationTitle() {
+  return TitleFromProgramPath(QCoreApplication::applicationFilePath());
+}
+
+}  // namespace platform

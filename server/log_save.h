@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+
+#include "platform/clock/clock.h"
+#include "server/log_view.h"
+
+namespace server {
+
+// The program's log file, a "c:\" path (see DriveC).
+inline constexpr char kLogFile[] = "c:\\fisk.log";
+
+// Appends the log view to the log file and empties the view. Main thread only, like the view; it
+// keeps references to the view and the clock, which must outlive it.
+class LogSave {
+ public:
+  LogSave(LogView& view, std::filesystem::path file, platform::Clock& clock)
+      : view_(view), file_(std::move(file)), clock_(clock) {}
+
+  // Creates the file when missing and opens it for appending, trying twice. When it cannot be
+  // opened nothing is written, nothing is reported, the view keeps its lines and the result is
+  // false. Otherwise adds the closing line "ZAPIS - " and the date-time text to the view, writes
+  // every line as the view shows it, each ended by CR LF, then flushes, closes and clears the view.
+  // A failure while writing, flushing or closing throws std::runtime_error; the file is released
+  // and the view keeps all its lines, the closing line included, for the next save.
+  bool Run();
+
+ private:
+  LogView& view_;
+  std::filesystem::path file_;
+  platform::Clock& clock_;
+};
+
+}  // namespace server

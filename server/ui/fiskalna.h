@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QLabel>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QToolButton>
+#include <QWidget>
+#include <filesystem>
+#include <functional>
+
+#include "platform/clock/clock.h"
+#include "platform/desktop/headless.h"
+#include "platform/desktop/message_boxes.h"
+#include "server/log_save.h"
+#include "server/status_window.h"
+#include "server/ui/log_memo.h"
+#include "server/ui/shape.h"
+
+namespace server::ui {
+
+// The status window Fiskalna: a frameless 278 x 252 panel inside a 3-pixel blue frame with the
+// four labels, the log view Memo1 and the "ZAMKNIJ" button (which does nothing), the tray icon
+// and its menu PopupMenu1, the log save and shutdown. Main thread only; it keeps references to
+// the message boxes and the clock, which must outlive it. Headless, the window and the icon are
+// never shown and every log line also goes to standard error.
+class TFiskalna final : public QWidget, public StatusWindow {
+ public:
+  // logFile: the log file on this machine (DriveC's map of kLogFile).
+  TFiskalna(platform::MessageBoxes& boxes, std::filesystem::path logFile, platform::Clock& clock,
+            bool headless = platform::IsHeadless());
+
+  // The log view Memo1.
+  LogView& Memo() { return memo_; }
+  // The log save (LogSave::Run on Memo1): false when the file cannot be opened, throws on a
+  // write error.
+  bool SaveLog() { return save_.Run(); }
+
+  void SetLabels(const StatusLabels& labels) override;
+  void ShowTrayIcon() override;
+
+  // Shows the window centred on the screen, as the event loop does at start; headless it stays
+  // hidden.
+  void ShowAtStart();
+
+  // Called once by shutdown on the main thread, after the icon is removed and waiting events are
+  // handled and before the application is told to quit: the place to stop the poll timer and the
+  // worker threads (join them through QtMainThread::RunServing).
+  void SetShutdownHook(std::function<void()> hook) { shutdownHook_ = std::move(hook); }
+
+  // The menu entries' handlers.
+  void Przywroc1Click();
+  void Zakoncz1Click();
+  void Info1Click();
+  void ZAPISZ1Click();
+  void Button2Click() {}
+
+  QMenu& PopupMenu1() { return popupMenu1_; }
+  QSystemTrayIcon& TrayIcon() { return trayIcon_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildPanel();
+  void BuildMenu();
+  QLabel* AddLabel(const char* name, int x, int y, const std::string& text);
+  void PlaceLabel3();
+  void Shutdown();
+
+  platform::MessageBoxes& boxes_;
+  bool headless_;
+  QWidget panel1_;
+  QLabel* label2_ = nullptr;
+  QLabel* label3_ = nullptr;
+  QLabel* label4_ = nullptr;
+  QLabel* label5_ = nullptr;
+  LogMemo memo_;
+  Shape shape1_;
+  QToolButton speedButton1_;
+  LogSave save_;
+  QMenu popupMenu1_;
+  QSystemTrayIcon trayIcon_;
+  std::function<void()> shutdownHook_;
+  bool shutdownStarted_ = false;
+  bool shownBefore_ = false;
+};
+
+}  // namespace server::ui

@@ -1,0 +1,116 @@
+#include "server/ui/terror.h"
+
+#include <QMouseEvent>
+
+#include "platform/desktop/qt_text.h"
+#include "server/ui/ui_fonts.h"
+
+namespace server::ui {
+namespace {
+
+const QColor kOrange(236, 138, 94);  // 5E8AECh as a Windows colour (blue, green, red bytes)
+const QColor kButtonFace(240, 240, 240);
+
+struct LabelLayout {
+  const char* name;
+  int top;
+  int height;
+  int fontHeight;
+  const char* text;  // Windows-1250
+};
+
+// Label2, Label3, Label4, Label5, Label1, top to bottom; each box is 544 pixels wide at x 9.
+constexpr std::array<LabelLayout, 5> kLabels = {{
+    {"Label2", 31, 42, 32,
+     "B\xA3\xA5"
+     "D !"},
+    {"Label3", 95, 34, 27,
+     "Nie istniej\xB9"
+     "ca stawka VAT."},
+    {"Label4", 135, 34, 27,
+     "Stawka 22% nie wyst\xEApuje w urz\xB9"
+     "dzeniu fiskalnym."},
+    {"Label5", 175, 34, 27, "Paragon zostanie anulowany."},
+    {"Label1", 247, 20, 16, "Kliknij komunikat aby zamkn\xB9\xE6"},
+}};
+constexpr std::size_t kLabel4 = 2;
+
+}  // namespace
+
+Terror::Terror(platform::MainThread& mainThread, bool headless)
+    : mainThread_(mainThread),
+      headless_(headless),
+      panel1_(this),
+      shape1_(kOrange, Qt::black, 5, &panel1_) {
+  setWindowTitle(QStringLiteral("error"));
+  setModal(true);
+  resize(568, 287);
+  move(665, 390);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, kButtonFace);
+  setPalette(palette);
+  setAutoFillBackground(true);
+
+  panel1_.setObjectName(QStringLiteral("Panel1"));
+  shape1_.setObjectName(QStringLiteral("Shape1"));
+  panel1_.setGeometry(0, 0, 568, 287);
+  panel1_.setFrameStyle(QFrame::Panel | QFrame::Raised);
+  panel1_.setLineWidth(1);
+  shape1_.setGeometry(1, 1, 566, 285);
+  shape1_.onMouseUp = [this](Qt::MouseButton) { Shape1MouseUp(); };
+  for (std::size_t i = 0; i < kLabels.size(); ++i) {
+    auto* label = new QLabel(platform::QtText(kLabels[i].text), &panel1_);  // owned by the panel
+    label->setObjectName(QLatin1String(kLabels[i].name));
+    label->setGeometry(9, kLabels[i].top, 544, kLabels[i].height);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setFont(WindowsFont(QStringLiteral("Arial Narrow"), kLabels[i].fontHeight));
+    QPalette text = label->palette();
+    text.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(text);
+    label->installEventFilter(this);
+    labels_[i] = label;
+  }
+}
+
+void Terror::SetLabel4Text(const std::string& cp1250) {
+  labels_[kLabel4]->setText(platform::QtText(cp1250));
+}
+
+void Terror::ShowModal(const std::string& label4Text) {
+  mainThread_.Run([&] {
+    SetLabel4Text(label4Text);
+    if (headless_) {
+      for (std::size_t i = 0; i + 1 < labels_.size(); ++i) {
+        platform::WriteStandardErrorLine(platform::Cp1250Text(labels_[i]->text()));
+      }
+      return;
+    }
+    exec();
+  });
+}
+
+// A left click on a text: the press is taken so that the release comes back to the same text.
+bool Terror::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease) {
+    return QDialog::eventFilter(watched, event);
+  }
+  const auto* mouse = static_cast<QMouseEvent*>(event);
+  const auto* label = static_cast<QLabel*>(watched);
+  if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton &&
+      label->rect().contains(mouse->position().toPoint())) {
+    Label2Click();
+  }
+  return true;
+}
+
+void Terror::mousePressEvent(QMouseEvent* event) {
+  event->accept();
+}
+
+void Terror::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    FormClick();
+  }
+}
+
+}  // namespace server::ui

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <array>
+
+#include "platform/desktop/headless.h"
+#include "platform/desktop/main_thread.h"
+#include "server/error_popup.h"
+#include "server/ui/shape.h"
+
+namespace server::ui {
+
+// The error popup `error`: an orange panel with five centred texts, shown modally when a VAT rate
+// is missing in the printer. A left click on any text, the release of any mouse button over the
+// orange area or a click that reaches the window itself closes it. ShowModal may be called from
+// any thread (it runs on the main thread); everything else is main thread only. Keeps a reference
+// to the main thread, which must outlive it.
+class Terror final : public QDialog, public ErrorPopup {
+ public:
+  explicit Terror(platform::MainThread& mainThread, bool headless = platform::IsHeadless());
+
+  void ShowModal(const std::string& label4Text) override;
+
+  void SetLabel4Text(const std::string& cp1250);
+  // The texts top to bottom: Label2, Label3, Label4, Label5, Label1.
+  const std::array<QLabel*, 5>& Labels() const { return labels_; }
+  Shape& Shape1() { return shape1_; }
+
+  void FormClick() { close(); }
+  void Label2Click() { close(); }
+  void Shape1MouseUp() { close(); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  platform::MainThread& mainThread_;
+  bool headless_;
+  QFrame panel1_;
+  Shape shape1_;
+  std::array<QLabel*, 5> labels_{};
+};
+
+}  // namespace server::ui
