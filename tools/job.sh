@@ -9,15 +9,17 @@ settings=$root/run/database
 [ -f "$settings" ] || { echo "start tools/run.sh first" >&2; exit 1; }
 database=$(sed -n 's/^database=//p' "$settings")
 password=$(sed -n 's/^password=//p' "$settings")
+date='^[0-9]{4}-[0-9]{2}-[0-9]{2}$'
+number='^[0-9]+$'
 kind=${1:-}
 case "$kind" in
   Z) values="-100, 1, 'Z', 'POSNET', 1, null, null" ;;
-  O) values="-100, 1, 'O', 'POSNET', 1, '${2:?from date}', '${3:?to date}'" ;;
-  T) values="${2:?order id}, 1, 'T', 'POSNET', 1, null, null" ;;
+  O) [[ ${2:-} =~ $date && ${3:-} =~ $date ]] || { echo "dates as YYYY-MM-DD" >&2; exit 2; }
+     values="-100, 1, 'O', 'POSNET', 1, '$2', '$3'" ;;
+  T) [[ ${2:-} =~ $number ]] || { echo "an order id" >&2; exit 2; }
+     values="$2, 1, 'T', 'POSNET', 1, null, null" ;;
   *) sed -n '2,5s/^# //p' "$0" >&2; exit 2 ;;
 esac
-[[ $values =~ ^[-0-9A-Z\ \',:]*$|^-100,\ 1,\ \'O\',\ \'POSNET\',\ 1,\ \'[0-9-]+\',\ \'[0-9-]+\'$ ]] ||
-  { echo "bad value" >&2; exit 2; }
 ISC_USER=SYSDBA ISC_PASSWORD=$password isql-fb -q "$database" <<SQL
 insert into paragony (orders_id, terminal_id, poprawny, fiskalna, port, data_od, data_do)
   values ($values);

@@ -16,12 +16,16 @@ cmake --build "$build" -j"$(nproc)"
 # shellcheck source=db/test-server.sh
 source "$root/tools/db/test-server.sh"
 simulator_pid=
+fiskalna_pid=
 cleanup() {
-  [ -n "$simulator_pid" ] && kill "$simulator_pid" 2>/dev/null && wait "$simulator_pid" 2>/dev/null
+  for pid in $fiskalna_pid $simulator_pid; do
+    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
+  done
   fiskalna_test_server_stop
 }
 fiskalna_test_server_start
 trap cleanup EXIT
+trap 'exit 130' INT TERM
 
 mkdir -p "$run/com"
 database="$FISKALNA_TEST_DB_DIR/pos.fdb"
@@ -67,4 +71,7 @@ and watch run/frames.txt (the daily report is the body 2372, "#r").
 TEXT
 cd "$run"
 FISKALNA_SECRETS="$run/secrets" FISKALNA_COM_DIR="$run/com" FISKALNA_DRIVE_C="$run" \
-  "$build/server/program/fiskalna" abcd123456 fiskalna.ini
+  "$build/server/program/fiskalna" abcd123456 fiskalna.ini &
+fiskalna_pid=$!
+# Waiting in the background lets Ctrl+C and kill reach the traps at once.
+wait "$fiskalna_pid"

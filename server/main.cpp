@@ -1,0 +1,100 @@
+// The program: fiskalna START_CODE INI_FILE.
+//
+// Wires the print server together on the Qt application: the TCP request intake, the status
+// window with its log, start-up, the 1000 ms poll timer and the error popup, then runs the event
+// loop until "Zakoncz" or a close request.
+#include <QApplication>
+#include <QTimer>
+#include <clocale>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "intake/serwerfisk.h"
+#include "platform/clock/clock.h"
+#include "platform/desktop/headless.h"
+#include "platform/desktop/qt_main_thread.h"
+#include "platform/desktop/qt_message_boxes.h"
+#include "platform/desktop/termination_signals.h"
+#include "platform/firebird/database.h"
+#include "platform/secrets/secrets_file.h"
+#include "platform/version/version.h"
+#include "printer/printer_link.h"
+#include "server/drive_c.h"
+#include "server/log.h"
+#include "server/log_save.h"
+#include "server/poll.h"
+#include "server/print_jobs.h"
+#include "server/start_up.h"
+#include "server/ui/fiskalna.h"
+#include "server/ui/terror.h"
+
+namespace {
+
+// Exit statuses besides 0 (ended from the menu or by a close request).
+constexpr int kStartUpFailed = 1;  // without a display: start-up stopped at an error
+constexpr int kTerminated = 2;     // a wrong start code or no INI file name
+
+std::vector<std::string> Arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::BlockTerminationSignals();
+  platform::ChooseOffscreenWithoutDisplay();
+  QApplication app(argc, argv);
+  // QApplication takes the user's locale for everything; number texts keep "." whatever it says.
+  std::setlocale(LC_NUMERIC, "C");
+  const bool headless = platform::IsHeadless();
+
+  platform::QtMainThread mainThread;
+  platform::QtMessageBoxes boxes(mainThread, headless);
+  platform::Clock& clock = platform::SystemClock();
+  const server::DriveC driveC = server::DriveC::FromEnvironment();
+
+  intake::Tserwerfiskf serwerfiskf;  // created first; its server stays closed until start-up
+  server::ui::TFiskalna Fiskalna(boxes, driveC.Map(server::kLogFile), clock, headless);
+  const platform::TerminationSignalWatcher signalWatcher([&Fiskalna] { Fiskalna.Zakoncz1Click(); });
+  server::Log log(Fiskalna.Memo(), mainThread, [&Fiskalna] { Fiskalna.SaveLog(); });
+  const auto logLine = [&log](const std::string& line) { log.Line(line); };
+
+  server::ProgramState state;
+  server::AnnouncedPrintJobs jobs(logLine);
+  server::Poll poll(state, {Fiskalna, boxes, clock, jobs, logLine});
+  QTimer Tdruk;
+  Tdruk.setInterval(1000);
+  QObject::connect(&Tdruk, &QTimer::timeout, [&poll] { poll.TdrukTimer(); });
+
+  bool terminationRequested = false;
+  bool startUpFailed = false;
+  const server::StartUpInput input{Arguments(argc, argv), std::filesystem::current_path(),
+                                   platform::ReadSecretsFile(platform::SecretsFilePath()),
+                                   platform::FileVersionText(), printer::PrinterCaption};
+  server::StartUpServices services{
+      boxes,
+      Fiskalna,
+      [&log](const std::string& line) { log.Always(line); },
+      serwerfiskf,
+      [&terminationRequested] { terminationRequested = true; },
+      [&Tdruk] { Tdruk.start(); },
+      &platform::db::NewFirebirdDatabase};
+  try {
+    server::FormCreate(input, services, state);
+  } catch (const std::exception& e) {
+    boxes.ShowError(e.what());
+    startUpFailed = true;
+  }
+  log.SetEnabled(state.settings.LogEnabled);
+
+  server::ui::Terror error(mainThread, headless);
+  Fiskalna.SetShutdownHook([&Tdruk] { Tdruk.stop(); });
+
+  if (terminationRequested) return kTerminated;
+  // Nobody could see or close the window that a failed start-up leaves; the error is on
+  // standard error already.
+  if (startUpFailed && headless) return kStartUpFailed;
+  Fiskalna.ShowAtStart();
+  return QApplication::exec();
+}
