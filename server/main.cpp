@@ -72,14 +72,13 @@ int main(int argc, char** argv) {
   const server::StartUpInput input{Arguments(argc, argv), std::filesystem::current_path(),
                                    platform::ReadSecretsFile(platform::SecretsFilePath()),
                                    platform::FileVersionText(), printer::PrinterCaption};
-  server::StartUpServices services{
-      boxes,
-      Fiskalna,
-      [&log](const std::string& line) { log.Always(line); },
-      serwerfiskf,
-      [&terminationRequested] { terminationRequested = true; },
-      [&Tdruk] { Tdruk.start(); },
-      &platform::db::NewFirebirdDatabase};
+  server::StartUpServices services{boxes,
+                                   Fiskalna,
+                                   [&log](const std::string& line) { log.Always(line); },
+                                   serwerfiskf,
+                                   [&terminationRequested] { terminationRequested = true; },
+                                   [&Tdruk] { Tdruk.start(); },
+                                   &platform::db::NewFirebirdDatabase};
   try {
     server::FormCreate(input, services, state);
   } catch (const std::exception& e) {
