@@ -4,24 +4,20 @@
 
 #include <fstream>
 
+#include "tests/fakes/temp_folder.h"
+
 namespace platform {
 namespace {
 
 class IniFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("ini-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::filesystem::path Write(const std::string& content) {
     const auto file = dir_ / "fiskalna.ini";
     std::ofstream(file, std::ios::binary) << content;
     return file;
   }
-  std::filesystem::path dir_;
+  fakes::TempFolder folder_;
+  const std::filesystem::path& dir_ = folder_.Path();
 };
 
 TEST_F(IniFileTest, ReadsValuesByWindowsRules) {

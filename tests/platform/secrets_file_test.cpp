@@ -5,25 +5,21 @@
 
 #include <fstream>
 
+#include "tests/fakes/temp_folder.h"
+
 namespace platform {
 namespace {
 
 class SecretsFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("secrets-test-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::filesystem::path Write(const std::string& content, mode_t mode) {
     const auto file = dir_ / "secrets";
     std::ofstream(file, std::ios::binary) << content;
     ::chmod(file.c_str(), mode);
     return file;
   }
-  std::filesystem::path dir_;
+  fakes::TempFolder folder_;
+  const std::filesystem::path& dir_ = folder_.Path();
 };
 
 TEST_F(SecretsFileTest, ReadsBothValuesFromAnOwnerOnlyFile) {

@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include "tests/fakes/temp_folder.h"
+
 namespace server {
 namespace {
 
@@ -43,16 +45,11 @@ class RecordingDatabase : public platform::db::Database {
 class StartUpTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("start-up-test-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
     input_.currentDir = dir_;
     input_.secrets.secrets = platform::Secrets{"abcd123456", "masterkey"};
     input_.versionText = "1.0.0 (7)";
     input_.printerCaption = "Posnet";
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   void WriteIni(const std::string& content) {
     std::ofstream(dir_ / "fiskalna.ini", std::ios::binary) << content;
@@ -80,7 +77,8 @@ class StartUpTest : public ::testing::Test {
     }
   }
 
-  std::filesystem::path dir_;
+  fakes::TempFolder folder_;
+  const std::filesystem::path& dir_ = folder_.Path();
   StartUpInput input_;
   Recorder recorder_;
   PlainStatusWindow window_;

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/fakes/temp_folder.h"
 #include "tests/support/test_database.h"
 
 namespace {
@@ -19,19 +20,12 @@ namespace {
 // A run of fiskalna in a folder of its own, with its standard error in a file.
 class ProgramRun {
  public:
-  ProgramRun() {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("program-test-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-    WriteSecrets("abcd123456", testsupport::Server().password, 0600);
-  }
+  ProgramRun() { WriteSecrets("abcd123456", testsupport::Server().password, 0600); }
   ~ProgramRun() {
     if (pid_ > 0) {
       ::kill(pid_, SIGKILL);
       ::waitpid(pid_, nullptr, 0);
     }
-    std::filesystem::remove_all(dir_);
   }
 
   void WriteSecrets(const std::string& code, const std::string& password, mode_t mode) {
@@ -97,7 +91,8 @@ class ProgramRun {
   void Signal(int number) const { ::kill(pid_, number); }
 
  private:
-  std::filesystem::path dir_;
+  fakes::TempFolder folder_;
+  const std::filesystem::path& dir_ = folder_.Path();
   pid_t pid_ = -1;
 };
 
