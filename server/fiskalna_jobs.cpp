@@ -1,0 +1,40 @@
+#include "server/fiskalna_jobs.h"
+
+#include <stdexcept>
+
+
+#include "server/report_jobs.h"
+
+namespace server {
+
+PrintJobFrame FiskalnaJobs::Frame() {
+  if (!state_.POS1) throw std::logic_error("print job started without the main connection");
+  return PrintJobFrame({state_.counters.PrintBusy, *state_.POS1, link_, log_, clock_});
+}
+
+void FiskalnaJobs::WydrukFiskalny(std::int32_t OrdersId, std::int32_t PortNo,
+                                  std::int32_t JobTerminal, std::int32_t QueueOrder,
+                                  const std::string& PrinterModel) {
+  others_.WydrukFiskalny(OrdersId, PortNo, JobTerminal, QueueOrder, PrinterModel);
+}
+
+void FiskalnaJobs::ZamykanieDoby(std::int32_t PortNo, std::int32_t JobTerminal,
+                                 const std::string& PrinterModel) {
+  auto frame = Frame();
+  server::ZamykanieDoby(frame, PortNo, JobTerminal, PrinterModel);
+}
+
+void FiskalnaJobs::RaportOkresowy(std::int32_t PortNo, std::int32_t JobTerminal,
+                                  const std::string& PrinterModel,
+                                  const platform::db::DateTime& DataOd,
+                                  const platform::db::DateTime& DataDo) {
+  auto frame = Frame();
+  server::RaportOkresowy(frame, PortNo, JobTerminal, PrinterModel, DataOd, DataDo);
+}
+
+void FiskalnaJobs::WydrukNIEFiskalny(std::int32_t OrdersId, std::int32_t PortNo,
+                                     const std::string& PrinterModel) {
+  others_.WydrukNIEFiskalny(OrdersId, PortNo, PrinterModel);
+}
+
+}  // namespace server

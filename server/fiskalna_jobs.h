@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/clock/clock.h"
+#include "printer/printer_link.h"
+#include "server/log.h"
+#include "server/print_job_frame.h"
+#include "server/print_jobs.h"
+#include "server/start_up.h"
+
+namespace server {
+
+// The program's print jobs: the daily closing and the periodic report run in the print-job frame
+// on the main connection POS1 of the program state; the fiscal receipt and the non-fiscal printout
+// are handed to `others` until they are built. Everything given is borrowed and must outlive the
+// object. Called on the main thread by the poll.
+class FiskalnaJobs : public PrintJobs {
+ public:
+  FiskalnaJobs(ProgramState& state, printer::PrinterLink& link, Log& log, platform::Clock& clock,
+               PrintJobs& others)
+      : state_(state), link_(link), log_(log), clock_(clock), others_(others) {}
+
+  void WydrukFiskalny(std::int32_t OrdersId, std::int32_t PortNo, std::int32_t JobTerminal,
+                      std::int32_t QueueOrder, const std::string& PrinterModel) override;
+  void ZamykanieDoby(std::int32_t PortNo, std::int32_t JobTerminal,
+                     const std::string& PrinterModel) override;
+  void RaportOkresowy(std::int32_t PortNo, std::int32_t JobTerminal,
+                      const std::string& PrinterModel, const platform::db::DateTime& DataOd,
+                      const platform::db::DateTime& DataDo) override;
+  void WydrukNIEFiskalny(std::int32_t OrdersId, std::int32_t PortNo,
+                         const std::string& PrinterModel) override;
+
+ private:
+  PrintJobFrame Frame();
+
+  ProgramState& state_;
+  printer::PrinterLink& link_;
+  Log& log_;
+  platform::Clock& clock_;
+  PrintJobs& others_;
+};
+
+}  // namespace server

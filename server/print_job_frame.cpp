@@ -1,0 +1,207 @@
+#include "server/print_job_frame.h"
+
+#include <algorithm>
+#include <cctype>
+#include <clocale>
+#include <optional>
+
+namespace server {
+namespace {
+
+constexpr int kEndPauseMs = 200;
+constexpr int kReopenPauseMs = 500;
+constexpr int kDleReads = 4;
+constexpr int kLastDecidingRead = 3;
+
+// The busy guard held by one job: taken by one compare-and-set from 0 to 1, released once, and
+// only by its holder, so a late release can never free the guard of a job that came after.
+class PrintBusyHold {
+ public:
+  explicit PrintBusyHold(std::atomic<int>& busy) : busy_(busy) {
+    int expected = 0;
+    held_ = busy_.compare_exchange_strong(expected, 1);
+  }
+  ~PrintBusyHold() { Release(); }
+  PrintBusyHold(const PrintBusyHold&) = delete;
+  PrintBusyHold& operator=(const PrintBusyHold&) = delete;
+
+  bool Taken() const { return held_; }
+  void Release() {
+    if (!held_) return;
+    held_ = false;
+    busy_.store(0);
+  }
+
+ private:
+  std::atomic<int>& busy_;
+  bool held_ = false;
+};
+
+bool ValidDleAnswer(std::uint8_t status) {
+  return status >= 0x70 && status <= 0x77;
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+void RunStep(const JobStep& step, PrintJobContext& job) {
+  if (step) step(job);
+}
+
+void SaveLog(Log& log) {
+  if (log.Enabled()) log.Save();
+}
+
+void BusyExit(Log& log) {
+  log.Line("--trwa drukowanie");
+  SaveLog(log);
+}
+
+void PortFailureExit(PrintJobContext& job, const PrintJobSteps& steps, PrintBusyHold& hold) {
+  job.log().Line("**Blad otwarcia portu:" + std::to_string(job.PortNo()));
+  job.link().CloseComPort();
+  job.clock().Sleep(kEndPauseMs);
+  RunStep(steps.portFailure, job);
+  hold.Release();
+  job.log().Line("end");
+  SaveLog(job.log());
+  job.FreeDatabaseObjects();
+}
+
+void AbortExit(PrintJobContext& job, PrintBusyHold& hold) {
+  job.link().CloseComPort();
+  job.FreeDatabaseObjects();
+  hold.Release();
+}
+
+void FurtherExit(PrintJobContext& job, PrintBusyHold& hold) {
+  job.link().CloseComPort();
+  hold.Release();
+  job.FreeDatabaseObjects();
+}
+
+void NormalEnd(PrintJobContext& job, const PrintJobSteps& steps, PrintBusyHold& hold) {
+  if (steps.endOrder == NormalEndOrder::kWaitThenClose) {
+    job.clock().Sleep(kEndPauseMs);
+    job.link().CloseComPort();
+  } else {
+    job.link().CloseComPort();
+    job.clock().Sleep(kEndPauseMs);
+  }
+  RunStep(steps.afterEndPortClosed, job);
+  hold.Release();
+  job.log().Line("end");
+  SaveLog(job.log());
+  job.FreeDatabaseObjects();
+}
+
+// Steps 4 to 10 of the frame, with the guard taken and the database objects made.
+void RunJob(PrintJobContext& job, const PrintJobSteps& steps, PrintBusyHold& hold) {
+  RunStep(steps.beforePort, job);
+  if (!job.ConnectPrinter()) return PortFailureExit(job, steps, hold);
+  RunStep(steps.afterPortOpen, job);
+  if (!SkipsDlePreCheck(job.PrinterModel(), steps.skipModels) && !DlePreCheckPasses(job)) {
+    return AbortExit(job, hold);
+  }
+  job.log().Line("begin");
+  const JobEnd end = steps.work ? steps.work(job) : JobEnd::kNormalEnd;
+  if (end == JobEnd::kFurtherExit) return FurtherExit(job, hold);
+  NormalEnd(job, steps, hold);
+}
+
+}  // namespace
+
+PrintJobContext::PrintJobContext(printer::PrinterLink& link, platform::db::Database& database,
+                                 Log& log, platform::Clock& clock, std::int32_t portNo,
+                                 std::string printerModel, int dataSetCount)
+    : link_(link),
+      log_(log),
+      clock_(clock),
+      portNo_(portNo),
+      printerModel_(std::move(printerModel)),
+      transaction_(database.NewTransaction()) {
+  for (int i = 0; i < dataSetCount; ++i) dataSets_.push_back(transaction_->NewDataSet());
+}
+
+PrintJobContext::~PrintJobContext() {
+  // Reached with the objects still alive only after an error; destroying the transaction rolls it
+  // back.
+  dataSets_.clear();
+}
+
+bool PrintJobContext::ConnectPrinter() {
+  if (portNo_ < 1 || portNo_ > 255) return false;
+  return link_.ConnectPrinter(static_cast<std::uint8_t>(portNo_));
+}
+
+bool PrintJobContext::DeleteJobRows(const std::string& sql, const SqlParams& params,
+                                    const std::string& successLine) {
+  try {
+    auto& statement = dataSet();
+    statement.SetSql("");
+    statement.SetSql(sql);
+    for (const auto& [name, value] : params) statement.SetParam(name, value);
+    statement.ExecSql();
+    transaction_->Commit();
+    if (!successLine.empty()) log_.Line(successLine);
+    return true;
+  } catch (const std::exception&) {
+    log_.Line(kDeletionFailedLine);
+    if (transaction_->Active()) transaction_->Rollback();
+    return false;
+  }
+}
+
+void PrintJobContext::FreeDatabaseObjects() {
+  dataSets_.clear();
+  if (!transaction_) return;
+  auto transaction = std::move(transaction_);
+  if (transaction->Active()) transaction->Rollback();
+}
+
+bool SkipsDlePreCheck(const std::string& printerModel,
+                      const std::vector<std::string>& skipModels) {
+  const std::string model = Upper(printerModel);
+  return std::find(skipModels.begin(), skipModels.end(), model) != skipModels.end();
+}
+
+bool DlePreCheckPasses(PrintJobContext& job) {
+  for (int read = 1; read <= kDleReads; ++read) {
+    if (read > 2) {
+      job.link().CloseComPort();
+      job.clock().Sleep(kReopenPauseMs);
+      if (!job.ConnectPrinter()) return false;
+    }
+    const std::uint8_t status = job.link().ReadDleStatus();
+    if (read > kLastDecidingRead) return false;  // three reads may let a job go on, not four
+    if (ValidDleAnswer(status)) return (status & 0x02) == 0;
+  }
+  return false;
+}
+
+void PrintJobFrame::Run(const PrintJobSteps& steps) {
+  PrintBusyHold hold(services_.PrintBusy);
+  if (!hold.Taken()) return BusyExit(services_.log);
+  std::setlocale(LC_NUMERIC, "C");  // numbers are written with "." as decimal separator
+  std::optional<PrintJobContext> job;
+  try {
+    job.emplace(services_.link, services_.POS1, services_.log, services_.clock, steps.PortNo,
+                steps.PrinterModel, steps.dataSetCount);
+    RunJob(*job, steps, hold);
+  } catch (...) {
+    // Error exit: the port closed, the objects freed, the guard released; the error goes on.
+    services_.link.CloseComPort();
+    try {
+      if (job) job->FreeDatabaseObjects();
+    } catch (const std::exception&) {
+      // A rollback that fails too must not hide the job's own error.
+    }
+    job.reset();
+    hold.Release();
+    throw;
+  }
+}
+
+}  // namespace server

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/clock/clock.h"
+#include "platform/firebird/database.h"
+#include "printer/printer_link.h"
+#include "server/log.h"
+
+namespace server {
+
+using SqlParams = std::vector<std::pair<std::string, platform::db::Value>>;
+
+inline constexpr const char* kDeletionFailedLine = "  NIEUDANE USTAWIENIE/USUWANIE";
+
+// What a job sees of the frame while it runs: the open printer link, its own transaction and data
+// sets on the main connection, the log and the clock. Lives from the creation of the database
+// objects to the job's exit; used by the job's thread only.
+class PrintJobContext {
+ public:
+  PrintJobContext(printer::PrinterLink& link, platform::db::Database& database, Log& log,
+                  platform::Clock& clock, std::int32_t portNo, std::string printerModel,
+                  int dataSetCount);
+  ~PrintJobContext();
+  PrintJobContext(const PrintJobContext&) = delete;
+  PrintJobContext& operator=(const PrintJobContext&) = delete;
+
+  printer::PrinterLink& link() { return link_; }
+  Log& log() { return log_; }
+  platform::Clock& clock() { return clock_; }
+  std::int32_t PortNo() const { return portNo_; }
+  const std::string& PrinterModel() const { return printerModel_; }
+  platform::db::Transaction& transaction() { return *transaction_; }
+  platform::db::DataSet& dataSet(std::size_t index = 0) { return *dataSets_.at(index); }
+
+  // Opens COM<PortNo>. A number outside 1..255 names no port: false, without touching the port
+  // (the link takes an 8-bit number, and a wrapped number would open some other printer).
+  bool ConnectPrinter();
+
+  // The job-row deletion: runs the delete statement on the first data set and commits; then logs
+  // successLine when it is not empty. When any of that fails it logs kDeletionFailedLine, rolls
+  // back an active transaction and returns false: the rows stay and the job goes on.
+  bool DeleteJobRows(const std::string& sql, const SqlParams& params,
+                     const std::string& successLine);
+
+  // Frees the data sets, then the transaction, rolled back first when it is still active.
+  void FreeDatabaseObjects();
+
+ private:
+  printer::PrinterLink& link_;
+  Log& log_;
+  platform::Clock& clock_;
+  std::int32_t portNo_;
+  std::string printerModel_;
+  std::unique_ptr<platform::db::Transaction> transaction_;
+  std::vector<std::unique_ptr<platform::db::DataSet>> dataSets_;
+};
+
+// How the job's own work ends.
+enum class JobEnd {
+  kNormalEnd,    // the frame's normal end
+  kFurtherExit,  // the job ended by an exit of its own (the fiscal receipt's missing-rate exit):
+                 // the frame closes the port, releases the guard and frees the database objects,
+                 // with no log line and no log save
+};
+
+// The order of the first step of the normal end.
+enum class NormalEndOrder { kWaitThenClose, kCloseThenWait };
+
+using JobStep = std::function<void(PrintJobContext&)>;
+
+// Where one job departs from the common order of the frame. Empty steps are skipped.
+struct PrintJobSteps {
+  std::int32_t PortNo = 0;
+  std::string PrinterModel;
+  int dataSetCount = 1;
+  // Compared exactly with the upper-cased PrinterModel: these models skip the DLE pre-check.
+  std::vector<std::string> skipModels{"POSNET3"};
+  JobStep beforePort;         // after the database objects exist, before the port is opened
+  JobStep afterPortOpen;      // right after the port was opened
+  JobStep portFailure;        // in the port-failure exit, after its 200 ms wait
+  std::function<JobEnd(PrintJobContext&)> work;  // after "begin"
+  NormalEndOrder endOrder = NormalEndOrder::kWaitThenClose;
+  JobStep afterEndPortClosed;  // in the normal end, once the port is closed (a late deletion)
+};
+
+// The frame in which every print job runs: busy guard, decimal separator, database objects,
+// printer port, DLE pre-check, "begin", the job's steps, and its exits (busy, port failure,
+// abort, error, normal end) with their log lines, log saves, port closing, guard release and
+// freeing. Everything it is given is borrowed and must outlive it. Run may be called from any
+// thread; the busy guard keeps a second caller away from the printer link while one job runs.
+// The database must be usable from the calling thread.
+class PrintJobFrame {
+ public:
+  struct Services {
+    std::atomic<int>& PrintBusy;
+    platform::db::Database& POS1;
+    printer::PrinterLink& link;
+    Log& log;
+    platform::Clock& clock;
+  };
+
+  explicit PrintJobFrame(Services services) : services_(services) {}
+
+  // Runs one job and returns when it has ended by one of its exits. The error exit passes the
+  // error on after the port is closed, the database objects are freed and the guard is released.
+  void Run(const PrintJobSteps& steps);
+
+ private:
+  Services services_;
+};
+
+// The DLE pre-check on the open port: at most four reads, the port closed, 500 ms waited and the
+// port reopened before reads 3 and 4; the first valid answer (70h..77h) among reads 1 to 3
+// decides by its bit 1; a failed reopening fails at once.
+bool DlePreCheckPasses(PrintJobContext& job);
+
+// True when the model, upper-cased, is one of the skip models.
+bool SkipsDlePreCheck(const std::string& printerModel, const std::vector<std::string>& skipModels);
+
+}  // namespace server
