@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-
 #include "server/report_jobs.h"
 
 namespace server {

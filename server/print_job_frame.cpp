@@ -161,8 +161,7 @@ void PrintJobContext::FreeDatabaseObjects() {
   if (transaction->Active()) transaction->Rollback();
 }
 
-bool SkipsDlePreCheck(const std::string& printerModel,
-                      const std::vector<std::string>& skipModels) {
+bool SkipsDlePreCheck(const std::string& printerModel, const std::vector<std::string>& skipModels) {
   const std::string model = Upper(printerModel);
   return std::find(skipModels.begin(), skipModels.end(), model) != skipModels.end();
 }

@@ -82,9 +82,9 @@ struct PrintJobSteps {
   int dataSetCount = 1;
   // Compared exactly with the upper-cased PrinterModel: these models skip the DLE pre-check.
   std::vector<std::string> skipModels{"POSNET3"};
-  JobStep beforePort;         // after the database objects exist, before the port is opened
-  JobStep afterPortOpen;      // right after the port was opened
-  JobStep portFailure;        // in the port-failure exit, after its 200 ms wait
+  JobStep beforePort;     // after the database objects exist, before the port is opened
+  JobStep afterPortOpen;  // right after the port was opened
+  JobStep portFailure;    // in the port-failure exit, after its 200 ms wait
   std::function<JobEnd(PrintJobContext&)> work;  // after "begin"
   NormalEndOrder endOrder = NormalEndOrder::kWaitThenClose;
   JobStep afterEndPortClosed;  // in the normal end, once the port is closed (a late deletion)
