@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "server/fiskalna_jobs.h"
+#include "tests/fakes/recording_print_jobs.h"
 #include "tests/server/print_job_fixture.h"
 
 namespace server {
@@ -71,25 +72,6 @@ TEST(ReportJobsTest, AFailedDeletionIsLoggedRolledBackAndTheReportStillPrinted) 
                           "close", "guard released", "log end", "save"));
 }
 
-class RecordingOthers : public PrintJobs {
- public:
-  void WydrukFiskalny(std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                      const std::string&) override {
-    started.push_back("T");
-  }
-  void ZamykanieDoby(std::int32_t, std::int32_t, const std::string&) override {
-    started.push_back("Z");
-  }
-  void RaportOkresowy(std::int32_t, std::int32_t, const std::string&, const DateTime&,
-                      const DateTime&) override {
-    started.push_back("O");
-  }
-  void WydrukNIEFiskalny(std::int32_t, std::int32_t, const std::string&) override {
-    started.push_back("N");
-  }
-  std::vector<std::string> started;
-};
-
 TEST(FiskalnaJobsTest, RunsTheReportsItselfAndHandsTheOtherJobsOn) {
   PrintJobFixture f;
   ProgramState state;
@@ -97,13 +79,13 @@ TEST(FiskalnaJobsTest, RunsTheReportsItselfAndHandsTheOtherJobsOn) {
   database->SetConnected(true);
   auto& db = *database;
   state.POS1 = std::move(database);
-  RecordingOthers others;
+  fakes::RecordingPrintJobs others;
   FiskalnaJobs jobs(state, f.link, f.log, f.clock, others);
   jobs.WydrukFiskalny(5, 1, 1, 0, "POSNET");
   jobs.ZamykanieDoby(1, 1, "POSNET");
   jobs.RaportOkresowy(1, 1, "POSNET", {2024, 1, 1}, {2024, 1, 31});
   jobs.WydrukNIEFiskalny(5, 1, "POSNET");
-  EXPECT_THAT(others.started, ElementsAre("T", "N"));
+  EXPECT_THAT(others.started, ElementsAre("T 5 1 1 0 POSNET", "N 5 1 POSNET"));
   EXPECT_EQ(db.Count("commit"), 2);
   EXPECT_THAT(f.port.fake.writes, ::testing::Contains(::testing::HasSubstr("#r")));
   EXPECT_EQ(state.counters.PrintBusy.load(), 0);

@@ -1,0 +1,173 @@
+// The daily closing and the periodic report with the real database, serial layer and clock, and
+// the simulated printer. A status byte FFh from the simulator reads as 255 at once, as a silent
+// printer does after ten seconds; one case keeps the real silence.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "tests/integration/jobs/jobs_fixture.h"
+
+namespace {
+
+using platform::db::DateTime;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using Strings = std::vector<std::string>;
+using namespace std::chrono_literals;
+
+const Strings kPrintedLog = {"begin", "  zmknieci trm:2", "end", "ZAPIS - "};
+
+TEST(ReportJobsOnServerTest, DailyClosingRemovesItsTerminalsReportRowsOnly) {
+  jobstest::JobsOnServer f;
+  f.Insert(-100, 2, "Z", "POSNET", 1, 0);
+  f.Insert(-100, 2, "O", "POSNET", 1, 1, DateTime{2026, 3, 1, 0, 0, 0},
+           DateTime{2026, 3, 31, 0, 0, 0});
+  f.Insert(-100, 2, "O", "POSNET", 1, 2, DateTime{2026, 4, 1, 0, 0, 0},
+           DateTime{2026, 4, 30, 0, 0, 0});
+  f.Insert(-100, 3, "Z", "POSNET", 1, 0);
+  f.Insert(-100, 3, "O", "POSNET", 1, 0, DateTime{2026, 3, 1, 0, 0, 0},
+           DateTime{2026, 3, 31, 0, 0, 0});
+  f.Insert(5, 2, "T", "POSNET", 1, 5);
+  f.poll.TdrukTimer();
+  ASSERT_TRUE(f.printer.WaitForFrames(1, 2s));
+  f.poll.TdrukTimer();  // the next row of terminal 2 is the receipt, handed on
+  EXPECT_THAT(f.FrameBodies(), ElementsAre("#r"));
+  EXPECT_THAT(f.Rows(), ElementsAre("3 Z", "3 O", "2 T"));
+  EXPECT_EQ(f.LogFileLines(), kPrintedLog);
+  EXPECT_THAT(f.others.started, ElementsAre("T 5 1 2 5 POSNET"));
+  EXPECT_EQ(f.state.counters.PrintBusy.load(), 0);
+  EXPECT_THAT(f.boxes.Errors(), IsEmpty());
+}
+
+TEST(ReportJobsOnServerTest, PeriodicReportSendsTheCalendarDatesAndKeepsTheClosing) {
+  const struct {
+    DateTime from;
+    DateTime to;
+    const char* body;
+  } cases[] = {
+      {{2026, 3, 1, 13, 45, 0}, {2026, 3, 31, 0, 0, 0}, "26;3;1;26;3;31;1#o"},
+      {{1900, 1, 1, 23, 59, 59}, {9999, 12, 31, 12, 0, 0}, "00;1;1;99;12;31;1#o"},
+      {{2026, 12, 31, 0, 0, 0}, {2026, 1, 1, 0, 0, 0}, "26;12;31;26;1;1;1#o"},  // sent unchanged
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    jobstest::JobsOnServer f;
+    f.Insert(-100, 2, "O", "POSNET", 1, 0, c.from, c.to);
+    f.Insert(-100, 2, "O", "POSNET", 1, 3, DateTime{2026, 5, 1, 0, 0, 0},
+             DateTime{2026, 5, 31, 0, 0, 0});
+    f.Insert(-100, 2, "Z", "POSNET", 1, 1);
+    f.Insert(-100, 3, "O", "POSNET", 1, 0, DateTime{2026, 3, 1, 0, 0, 0},
+             DateTime{2026, 3, 31, 0, 0, 0});
+    f.poll.TdrukTimer();
+    ASSERT_TRUE(f.printer.WaitForFrames(1, 2s));
+    EXPECT_THAT(f.FrameBodies(), ElementsAre(c.body));
+    EXPECT_THAT(f.Rows(), ElementsAre("2 Z", "3 O"));
+    EXPECT_EQ(f.LogFileLines(), kPrintedLog);
+  }
+}
+
+// The DLE answers, in order; "" is silence. failReopening removes the port after the second
+// request, so that the reopening before read 3 fails.
+struct DleCase {
+  const char* name;
+  Strings answers;
+  bool failReopening;
+  std::size_t requests;
+  bool printed;
+};
+
+class DleOnSimulatorTest : public ::testing::TestWithParam<DleCase> {};
+
+TEST_P(DleOnSimulatorTest, TheRowGoesOnlyWhenTheReportIsPrinted) {
+  const DleCase& c = GetParam();
+  jobstest::JobsOnServer f;
+  f.Insert(-100, 2, "Z", "POSNET", 1, 0);
+  for (const auto& answer : c.answers) f.printer.QueueDleAnswer(answer);
+  std::thread remover;
+  if (c.failReopening) {
+    remover = std::thread([&f] {
+      if (f.printer.WaitForStatusRequests(2, 30s)) std::filesystem::remove(f.printer.LinkPath());
+    });
+  }
+  f.jobs.ZamykanieDoby(1, 2, "POSNET");
+  if (remover.joinable()) remover.join();
+
+  EXPECT_EQ(f.printer.StatusRequests(), std::string(c.requests, '\x10'));
+  EXPECT_EQ(f.printer.WaitForFrames(1, c.printed ? 2s : 200ms), c.printed);
+  EXPECT_EQ(f.Rows().empty(), c.printed);
+  EXPECT_EQ(f.LogFileLines(), c.printed ? kPrintedLog : Strings{});  // an abort logs nothing
+  EXPECT_EQ(f.state.counters.PrintBusy.load(), 0);
+  EXPECT_FALSE(f.link.IsOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, DleOnSimulatorTest,
+    ::testing::Values(
+        DleCase{"ready", {"\x71"}, false, 1, true},
+        DleCase{"silentThenBusy", {"", "\x72"}, false, 2, false},
+        DleCase{"noAnswerTwiceThenReadyAfterReopening", {"\xFF", "\xFF", "\x74"}, false, 3, true},
+        DleCase{"fourthReadNeverDecides", {"\xFF", "\xFF", "\xFF", "\x70"}, false, 4, false},
+        DleCase{"reopeningFails", {"\xFF", "\xFF"}, true, 2, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReportJobsOnServerTest, Posnet3InAnyCaseSkipsThePreCheck) {
+  jobstest::JobsOnServer f;
+  f.Insert(-100, 2, "Z", "PoSnEt3", 1, 0);
+  f.printer.SetBehaviour(simulator::Behaviour::kSilent);
+  f.poll.TdrukTimer();
+  ASSERT_TRUE(f.printer.WaitForFrames(1, 2s));
+  EXPECT_THAT(f.FrameBodies(), ElementsAre("#r"));
+  EXPECT_THAT(f.printer.StatusRequests(), IsEmpty());
+  EXPECT_THAT(f.Rows(), IsEmpty());
+}
+
+// COM9 does not exist; 257 would wrap to COM1, where the printer is, in an 8-bit port number.
+TEST(ReportJobsOnServerTest, APortThatWillNotOpenKeepsTheRowAndFreesTheGuard) {
+  for (const std::int32_t port : {9, 0, -1, 257, 256}) {
+    SCOPED_TRACE(port);
+    jobstest::JobsOnServer f;
+    f.Insert(-100, 2, "Z", "POSNET", port, 0);
+    f.poll.TdrukTimer();
+    EXPECT_EQ(f.LogFileLines(),
+              (Strings{"**Blad otwarcia portu:" + std::to_string(port), "end", "ZAPIS - "}));
+    EXPECT_THAT(f.Rows(), ElementsAre("2 Z"));
+    EXPECT_EQ(f.state.counters.PrintBusy.load(), 0);
+    EXPECT_THAT(f.printer.StatusRequests(), IsEmpty());
+    EXPECT_THAT(f.boxes.Errors(), IsEmpty());
+  }
+}
+
+TEST(ReportJobsOnServerTest, WhileAnotherJobPrintsTheRowStaysQueued) {
+  for (const bool logging : {true, false}) {
+    SCOPED_TRACE(logging);
+    jobstest::JobsOnServer f;
+    f.log.SetEnabled(logging);
+    f.Insert(-100, 2, "Z", "POSNET", 1, 0);
+    f.state.counters.PrintBusy = 1;
+    f.poll.TdrukTimer();
+    EXPECT_EQ(f.LogFileLines(), logging ? (Strings{"--trwa drukowanie", "ZAPIS - "}) : Strings{});
+    EXPECT_THAT(f.Rows(), ElementsAre("2 Z"));
+    EXPECT_EQ(f.state.counters.PrintBusy.load(), 1);
+    EXPECT_THAT(f.printer.StatusRequests(), IsEmpty());
+  }
+}
+
+TEST(ReportJobsOnServerTest, AFailedDeletionStillPrintsAndKeepsTheRow) {
+  jobstest::JobsOnServer f;
+  f.database.Execute("create exception paragony_kept 'job rows are kept'");
+  f.database.Execute(
+      "create trigger paragony_keep for paragony before delete as begin exception paragony_kept; "
+      "end");
+  f.Insert(-100, 2, "Z", "POSNET", 1, 0);
+  f.poll.TdrukTimer();
+  ASSERT_TRUE(f.printer.WaitForFrames(1, 2s));
+  EXPECT_THAT(f.FrameBodies(), ElementsAre("#r"));
+  EXPECT_THAT(f.Rows(), ElementsAre("2 Z"));
+  EXPECT_EQ(f.LogFileLines(),
+            (Strings{"begin", "  NIEUDANE USTAWIENIE/USUWANIE", "end", "ZAPIS - "}));
+  EXPECT_THAT(f.boxes.Errors(), IsEmpty());
+}
+
+}  // namespace
