@@ -18,9 +18,11 @@
 #include "platform/desktop/termination_signals.h"
 #include "platform/firebird/database.h"
 #include "platform/secrets/secrets_file.h"
+#include "platform/serial/serial_port.h"
 #include "platform/version/version.h"
 #include "printer/printer_link.h"
 #include "server/drive_c.h"
+#include "server/fiskalna_jobs.h"
 #include "server/log.h"
 #include "server/log_save.h"
 #include "server/poll.h"
@@ -61,7 +63,11 @@ int main(int argc, char** argv) {
   const auto logLine = [&log](const std::string& line) { log.Line(line); };
 
   server::ProgramState state;
-  server::AnnouncedPrintJobs jobs(logLine);
+  // The printer link's port state, used by the holder of the print-busy guard only.
+  const auto printerPort = platform::MakeTtySerialPort();
+  printer::PrinterLink printerLink(*printerPort, clock, boxes);
+  server::AnnouncedPrintJobs announcedJobs(logLine);  // the jobs not built yet
+  server::FiskalnaJobs jobs(state, printerLink, log, clock, announcedJobs);
   server::Poll poll(state, {Fiskalna, boxes, clock, jobs, logLine});
   QTimer Tdruk;
   Tdruk.setInterval(1000);

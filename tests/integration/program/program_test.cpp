@@ -14,6 +14,7 @@
 
 #include "tests/fakes/temp_folder.h"
 #include "tests/support/test_database.h"
+#include "tools/simulator/printer_simulator.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ class ProgramRun {
       ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
       ::setenv("FISKALNA_SECRETS", (dir_ / "secrets").c_str(), 1);
       ::setenv("FISKALNA_DRIVE_C", dir_.c_str(), 1);
+      ::setenv("FISKALNA_COM_DIR", dir_.c_str(), 1);
       std::vector<char*> argv{const_cast<char*>(FISKALNA_PROGRAM)};
       for (auto& a : arguments) argv.push_back(a.data());
       argv.push_back(nullptr);
@@ -89,6 +91,7 @@ class ProgramRun {
   }
 
   void Signal(int number) const { ::kill(pid_, number); }
+  const std::filesystem::path& Dir() const { return dir_; }
 
  private:
   fakes::TempFolder folder_;
@@ -96,19 +99,43 @@ class ProgramRun {
   pid_t pid_ = -1;
 };
 
-TEST(ProgramTest, CompleteStartUpListensPollsAndStopsOnSigterm) {
+TEST(ProgramTest, CompleteStartUpListensPollsPrintsReportsAndStopsOnSigterm) {
   testsupport::TestDatabase database(testsupport::TestDatabase::Contents::kSchemaOnly);
   ProgramRun run;
+  simulator::PrinterSimulator printer(run.Dir().string(), 1);
   run.WriteIni(database.Params().databaseName);
   run.Start({"ABCD123456", "fiskalna.ini"});
   ASSERT_TRUE(run.WaitForStderr("Nasłuchiwanie...", std::chrono::seconds(20))) << run.Stderr();
+  const auto rowsLeft = [&database] {
+    return database.Query("select orders_id from paragony", {"orders_id"}).size();
+  };
+
+  // Within two poll ticks of the insert the report is printed and its rows are gone.
   database.Execute(
       "insert into paragony (orders_id, terminal_id, poprawny, fiskalna, port) "
       "values (-100, 1, 'Z', 'POSNET', 1)");
-  EXPECT_TRUE(run.WaitForStderr("ZamykanieDoby(1, 1, POSNET)", std::chrono::seconds(10)))
-      << run.Stderr();
+  ASSERT_TRUE(printer.WaitForFrames(1, std::chrono::milliseconds(2500))) << run.Stderr();
+  EXPECT_EQ(printer.Frames()[0].body, "#r");
+  database.Execute(
+      "insert into paragony (orders_id, terminal_id, poprawny, fiskalna, port, data_od, data_do) "
+      "values (-100, 1, 'O', 'POSNET', 1, '2026-03-01 13:45', '2026-03-31')");
+  ASSERT_TRUE(printer.WaitForFrames(2, std::chrono::milliseconds(2500))) << run.Stderr();
+  EXPECT_EQ(printer.Frames()[1].body, "26;3;1;26;3;31;1#o");
+  EXPECT_EQ(rowsLeft(), 0u);  // removed and committed before the report was sent
+
   run.Signal(SIGTERM);
   EXPECT_EQ(run.WaitForExit(), 0) << run.Stderr();
+  std::ifstream logFile(run.Dir() / "fisk.log", std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(logFile, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line.rfind("ZAPIS - ", 0) == 0 ? "ZAPIS - " : line);
+  }
+  const std::vector<std::string> oneReport = {"begin", "  zmknieci trm:1", "end", "ZAPIS - "};
+  std::vector<std::string> expected = {"Nas\xB3uchiwanie..."};  // start-up's line, saved too
+  expected.insert(expected.end(), oneReport.begin(), oneReport.end());
+  expected.insert(expected.end(), oneReport.begin(), oneReport.end());
+  EXPECT_EQ(lines, expected);
   EXPECT_EQ(run.Stderr().find(testsupport::Server().password), std::string::npos);
 }
 
