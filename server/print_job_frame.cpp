@@ -1,9 +1,10 @@
 #include "server/print_job_frame.h"
 
 #include <algorithm>
-#include <cctype>
 #include <clocale>
 #include <optional>
+
+#include "platform/text/cp1250.h"
 
 namespace server {
 namespace {
@@ -39,11 +40,6 @@ class PrintBusyHold {
 
 bool ValidDleAnswer(std::uint8_t status) {
   return status >= 0x70 && status <= 0x77;
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
 }
 
 void RunStep(const JobStep& step, PrintJobContext& job) {
@@ -162,7 +158,7 @@ void PrintJobContext::FreeDatabaseObjects() {
 }
 
 bool SkipsDlePreCheck(const std::string& printerModel, const std::vector<std::string>& skipModels) {
-  const std::string model = Upper(printerModel);
+  const std::string model = platform::UpperAscii(printerModel);
   return std::find(skipModels.begin(), skipModels.end(), model) != skipModels.end();
 }
 
