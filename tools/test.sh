@@ -1,29 +1,54 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, builds, starts a private Firebird server on
-# 127.0.0.1, runs every test, stops the server and exits non-zero on any failure or when no test
-# ran.
+# 127.0.0.1, runs every test (then again in a build with the address and undefined-behaviour
+# sanitizers), stops the server and exits non-zero on any failure or when no test ran.
+# FISKALNA_SKIP_SANITIZERS=1 leaves the second run out.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FISKALNA_BUILD_DIR:-$root/build}
+sanitize_build=${build}-sanitize
 
 bash "$root/tools/packages.sh"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)"
 
-if [ -f "$root/tools/db/test-server.sh" ]; then
-  # shellcheck source=/dev/null
-  source "$root/tools/db/test-server.sh"
-  fiskalna_test_server_start
-  trap fiskalna_test_server_stop EXIT
+# Builds into a folder with the given CMake options.
+build_in() {
+  local dir=$1
+  shift
+  cmake -S "$root" -B "$dir" "$@" >/dev/null
+  cmake --build "$dir" -j"$(nproc)"
+}
+
+# Runs every test of a build; fails when a test fails or none ran.
+run_tests_in() {
+  local dir=$1 status
+  set +e
+  (cd "$dir" && ctest --output-on-failure -j"$(nproc)") 2>&1 | tee "$dir/ctest.log"
+  status=${PIPESTATUS[0]}
+  set -e
+  if ! grep -qE "[0-9]+% tests passed, [0-9]+ tests failed out of [1-9]" "$dir/ctest.log"; then
+    echo "no test ran in $dir" >&2
+    return 1
+  fi
+  return "$status"
+}
+
+build_in "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+sanitizers=${FISKALNA_SKIP_SANITIZERS:-0}
+if [ "$sanitizers" != 1 ]; then
+  build_in "$sanitize_build" -DCMAKE_BUILD_TYPE=Debug -DFISKALNA_SANITIZE=ON
 fi
 
-cd "$build"
-set +e
-ctest --output-on-failure -j"$(nproc)" 2>&1 | tee "$build/ctest.log"
-status=${PIPESTATUS[0]}
-set -e
-if grep -q "No tests were found" "$build/ctest.log" || ! grep -qE "tests passed|tests failed" "$build/ctest.log"; then
-  echo "no test ran" >&2
-  exit 1
+# shellcheck source=db/test-server.sh
+source "$root/tools/db/test-server.sh"
+fiskalna_test_server_start
+trap fiskalna_test_server_stop EXIT
+
+status=0
+run_tests_in "$build" || status=1
+if [ "$sanitizers" != 1 ]; then
+  echo "=== again with the address and undefined-behaviour sanitizers"
+  # Libraries that keep allocations for the life of the process are not ours to free.
+  LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0" \
+    UBSAN_OPTIONS=print_stacktrace=1 run_tests_in "$sanitize_build" || status=1
 fi
 exit "$status"
