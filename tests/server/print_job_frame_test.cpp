@@ -158,6 +158,9 @@ struct DleCase {
   std::vector<std::string> trace;  // port events, then "work" when the job went on
 };
 
+// Test output names a case by its name, not by its bytes.
+void PrintTo(const DleCase& c, std::ostream* os) { *os << c.name; }
+
 class DlePreCheckTest : public ::testing::TestWithParam<DleCase> {};
 
 TEST_P(DlePreCheckTest, ThreeReadsMayLetAJobGoOnNotFour) {

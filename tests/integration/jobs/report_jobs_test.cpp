@@ -78,6 +78,9 @@ struct DleCase {
   bool printed;
 };
 
+// Test output names a case by its name, not by its bytes.
+void PrintTo(const DleCase& c, std::ostream* os) { *os << c.name; }
+
 class DleOnSimulatorTest : public ::testing::TestWithParam<DleCase> {};
 
 TEST_P(DleOnSimulatorTest, TheRowGoesOnlyWhenTheReportIsPrinted) {
