@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "server/nonfiscal_printout.h"
 #include "server/report_jobs.h"
 
 namespace server {
@@ -33,7 +34,8 @@ void FiskalnaJobs::RaportOkresowy(std::int32_t PortNo, std::int32_t JobTerminal,
 
 void FiskalnaJobs::WydrukNIEFiskalny(std::int32_t OrdersId, std::int32_t PortNo,
                                      const std::string& PrinterModel) {
-  others_.WydrukNIEFiskalny(OrdersId, PortNo, PrinterModel);
+  auto frame = Frame();
+  server::WydrukNIEFiskalny(frame, OrdersId, PortNo, PrinterModel);
 }
 
 }  // namespace server

@@ -72,7 +72,7 @@ TEST(ReportJobsTest, AFailedDeletionIsLoggedRolledBackAndTheReportStillPrinted) 
                           "close", "guard released", "log end", "save"));
 }
 
-TEST(FiskalnaJobsTest, RunsTheReportsItselfAndHandsTheOtherJobsOn) {
+TEST(FiskalnaJobsTest, RunsTheReportsAndTheNonFiscalPrintoutItselfAndHandsTheReceiptOn) {
   PrintJobFixture f;
   ProgramState state;
   auto database = std::make_unique<fakes::FakeDatabase>();
@@ -85,9 +85,10 @@ TEST(FiskalnaJobsTest, RunsTheReportsItselfAndHandsTheOtherJobsOn) {
   jobs.ZamykanieDoby(1, 1, "POSNET");
   jobs.RaportOkresowy(1, 1, "POSNET", {2024, 1, 1}, {2024, 1, 31});
   jobs.WydrukNIEFiskalny(5, 1, "POSNET");
-  EXPECT_THAT(others.started, ElementsAre("T 5 1 1 0 POSNET", "N 5 1 POSNET"));
-  EXPECT_EQ(db.Count("commit"), 2);
+  EXPECT_THAT(others.started, ElementsAre("T 5 1 1 0 POSNET"));
+  EXPECT_EQ(db.Count("commit"), 3);
   EXPECT_THAT(f.port.fake.writes, ::testing::Contains(::testing::HasSubstr("#r")));
+  EXPECT_THAT(f.port.fake.writes, ::testing::Contains(::testing::HasSubstr("0;25;1$w")));
   EXPECT_EQ(state.counters.PrintBusy.load(), 0);
 }
 
