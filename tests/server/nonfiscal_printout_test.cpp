@@ -16,7 +16,6 @@ using fakes::Row;
 using platform::db::Null;
 using platform::db::Value;
 using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 using testing::PrintJobFixture;
 using Strings = std::vector<std::string>;

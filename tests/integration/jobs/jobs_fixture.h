@@ -25,10 +25,12 @@ namespace jobstest {
 
 // The program's jobs and poll for terminal 2 on a fresh database of the test server, with a
 // simulated printer on COM1 of a private folder, the real serial layer and clock, and the log
-// saved to fisk.log in that folder. Logging is on.
+// saved to fisk.log in that folder. Logging is on. The database holds the schema only unless told.
 class JobsOnServer {
  public:
-  JobsOnServer() {
+  explicit JobsOnServer(testsupport::TestDatabase::Contents contents =
+                            testsupport::TestDatabase::Contents::kSchemaOnly)
+      : database(contents) {
     setenv("FISKALNA_COM_DIR", folder.Path().c_str(), 1);
     state.settings.TerminalId = "2";
     state.POS1 = platform::db::NewFirebirdDatabase(database.Params());
