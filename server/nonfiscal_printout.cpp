@@ -116,6 +116,7 @@ void WydrukNIEFiskalny(PrintJobFrame& frame, std::int32_t OrdersId, std::int32_t
     return JobEnd::kNormalEnd;
   };
   steps.endOrder = NormalEndOrder::kWaitThenClose;
+  // Every row of the order goes, of any kind and terminal: a queued receipt of it included.
   steps.afterEndPortClosed = [OrdersId](PrintJobContext& job) {
     job.DeleteJobRows(kDeleteOrderRows, {{"orders_id", std::int64_t{OrdersId}}}, "");
   };
