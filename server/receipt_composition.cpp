@@ -128,8 +128,8 @@ class Composition {
     if (grouping_ == ArticleGrouping::kByVat) {
       return printer::LineAmount(NumberField("ora_price"), 1, 0, threshold);
     }
-    return printer::LineAmount(NumberField("ora_price"), NumberField("ora_num"), NumberField("ora_discount"),
-                               threshold);
+    return printer::LineAmount(NumberField("ora_price"), NumberField("ora_num"),
+                               NumberField("ora_discount"), threshold);
   }
 
   ReceiptLine ReadLine() const {
