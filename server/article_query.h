@@ -8,6 +8,8 @@
 
 namespace server {
 
+// The article query of a fiscal receipt. Stateless; the data set belongs to the caller's thread.
+
 // How the article rows of an order become receipt lines.
 enum class ArticleGrouping {
   kByVat,   // one line per VAT rate: the summed ora_sum_rap read back as ora_price, and vat_id

@@ -30,7 +30,7 @@ std::optional<char> PrinterTableLetter(const PrinterRates& rates, std::uint8_t p
 
 // The rate letter of the article rows of one receipt, in row order. The letter carries over: a
 // row whose percent the rule names no letter for keeps the letter of the row before it (NUL at
-// the first row). Used by the job's thread only; keeps references to the rates it is given.
+// the first row). Keeps copies of the rates it is given. Used by one thread at a time.
 class RateLetters {
  public:
   // printerRates must be given for the printer-table models.
@@ -48,8 +48,8 @@ class RateLetters {
 
  private:
   RateLetterRule rule_;
-  const VatRates& vat_;
-  const std::optional<PrinterRates>& printerRates_;
+  VatRates vat_;
+  std::optional<PrinterRates> printerRates_;
   char letter_ = '\0';
   std::uint8_t percent_ = 0;
 };
