@@ -12,6 +12,8 @@ namespace server {
 // The VAT rates of the point-of-sale database as a fiscal receipt uses them: whole percents of
 // the rate ids 1 to 10 (an id that d_vat does not list counts as 0 percent), and the id of the
 // exempt rate, the d_vat row named "ZW" (0 when there is none). Each job reads them afresh.
+inline constexpr std::int32_t kMaxVatId = 10;  // rate ids run from 1 to kMaxVatId
+
 struct VatRates {
   std::array<std::uint8_t, 11> VatPercent{};  // index = vat_id, 1 to 10; index 0 unused
   std::int32_t ExemptVatId = 0;

@@ -1,0 +1,104 @@
+#include "server/rate_letters.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "printer/printer_link.h"
+#include "tests/fakes/fake_clock.h"
+#include "tests/fakes/fake_message_boxes.h"
+#include "tests/fakes/fake_serial_port.h"
+
+namespace server {
+namespace {
+
+using ::testing::ElementsAre;
+
+// Ids 1 to 5 at 23, 8, 5, 0 and 0 percent, id 4 exempt; id 6 at 7, id 7 at 6 percent.
+VatRates SampleRates() {
+  VatRates rates;
+  const std::uint8_t percents[] = {23, 8, 5, 0, 0, 7, 6};
+  for (std::size_t id = 1; id <= 7; ++id) rates.VatPercent[id] = percents[id - 1];
+  rates.ExemptVatId = 4;
+  return rates;
+}
+
+// The letters of consecutive rows of one receipt, NUL shown as "0".
+std::string Letters(const std::string& model, const std::vector<std::int32_t>& ids,
+                    std::optional<PrinterRates> printer = std::nullopt) {
+  const VatRates vat = SampleRates();
+  RateLetters letters(model, vat, printer);
+  std::string result;
+  for (std::int32_t id : ids) {
+    EXPECT_TRUE(letters.TakeRow(id));
+    result += letters.RateLetter() ? letters.RateLetter() : '0';
+  }
+  return result;
+}
+
+TEST(RateLettersTest, RuleByModelTextInAnyCase) {
+  const struct {
+    const char* model;
+    RateLetterRule rule;
+  } cases[] = {
+      {"posnet", RateLetterRule::kPrinterTable},  {"POSNET2", RateLetterRule::kPrinterTable},
+      {"Emar2", RateLetterRule::kPrinterTable},   {"korval", RateLetterRule::kDigitLetters},
+      {"POSNET3", RateLetterRule::kFixedLetters}, {"ELZAB1", RateLetterRule::kFixedLetters},
+      {"ELZAB", RateLetterRule::kFixedLetters},   {"EPSON", RateLetterRule::kFixedLetters},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RateLetterRuleFor(c.model), c.rule) << c.model;
+}
+
+TEST(RateLettersTest, FixedAndDigitLettersByPercentAndExemption) {
+  EXPECT_EQ(Letters("ELZAB", {1, 2, 3, 4, 5}), "ABCZD");
+  EXPECT_EQ(Letters("KORVAL", {1, 2, 3, 4, 5}), "12394");
+  // An id without a d_vat row counts as 0 percent.
+  EXPECT_EQ(Letters("POSNET3", {9}), "D");
+  EXPECT_EQ(TableRateLetter(RateLetterRule::kFixedLetters, 22, false), 'A');
+  EXPECT_EQ(TableRateLetter(RateLetterRule::kDigitLetters, 7, true), '2');
+  EXPECT_EQ(TableRateLetter(RateLetterRule::kFixedLetters, 3, false), 'C');
+}
+
+TEST(RateLettersTest, APercentWithoutALetterKeepsTheLetterBeforeOrNulAtTheStart) {
+  EXPECT_EQ(Letters("ELZAB1", {1, 7, 2}), "AAB");
+  EXPECT_EQ(Letters("ELZAB1", {7, 1}), "0A");
+  EXPECT_EQ(Letters("KORVAL", {3, 7}), "33");
+}
+
+TEST(RateLettersTest, PrinterTableLetterIsTheEqualRateNearestToA) {
+  const PrinterRates printer{23, 8, 5, 0, 0, 0, 0};
+  EXPECT_EQ(Letters("POSNET", {1, 2, 3, 4, 5}, printer), "ABCDD");  // exemption plays no part
+  const VatRates vat = SampleRates();
+  RateLetters letters("EMAR", vat, printer);
+  EXPECT_FALSE(letters.TakeRow(6));
+  EXPECT_EQ(letters.Percent(), 7);
+}
+
+TEST(RateLettersTest, IdsOutsideTheTableAndAnUnreadPrinterTableAreErrors) {
+  const VatRates vat = SampleRates();
+  const std::optional<PrinterRates> none;
+  RateLetters letters("ELZAB", vat, none);
+  EXPECT_THROW(letters.TakeRow(0), std::runtime_error);
+  EXPECT_THROW(letters.TakeRow(11), std::runtime_error);
+  EXPECT_THROW(RateLetters("POSNET", vat, none), std::logic_error);
+}
+
+TEST(MissingRateExitTest, CancelsTheReceiptClosesThePortAndShowsThePercent) {
+  struct Popup : ErrorPopup {
+    void ShowModal(const std::string& text) override { texts.push_back(text); }
+    std::vector<std::string> texts;
+  } popup;
+  fakes::FakeSerialPort port;
+  fakes::FakeClock clock;
+  fakes::FakeMessageBoxes boxes;
+  printer::PrinterLink link(port, clock, boxes);
+  ASSERT_TRUE(link.ConnectPrinter(1));
+  MissingRateExit(link, popup, 7);
+  ASSERT_EQ(port.writes.size(), 1u);
+  EXPECT_THAT(port.writes[0], ::testing::HasSubstr("prncancel\t#"));
+  EXPECT_FALSE(port.IsOpen());
+  EXPECT_THAT(popup.texts, ElementsAre("Stawka 7% nie wyst\xEApuje w urz\xB9"
+                                       "dzeniu fiskalnym."));
+}
+
+}  // namespace
+}  // namespace server

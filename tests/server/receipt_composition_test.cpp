@@ -1,0 +1,373 @@
+#include "server/receipt_composition.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/text/str_to_int.h"
+#include "server/article_query.h"
+#include "server/operator_right.h"
+#include "tests/server/print_job_fixture.h"
+
+namespace server {
+namespace {
+
+using platform::db::Null;
+using platform::db::Value;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using Entries = std::vector<std::string>;
+
+const std::string kStart = "frame trinit\tbmT\t";
+const std::string kDrawer = "frame opendrwr\t";
+const std::string kMerged = "Us\xB3uga gastronomiczana ";      // as logged (Windows-1250)
+const std::string kMergedSent = "Us\x92uga gastronomiczana ";  // as sent (Mazovia)
+
+std::string Line(const std::string& name, const std::string& vt, int price,
+                 const std::string& quantity) {
+  return "frame trline\tna" + name + "\tvt" + vt + "\tpr" + std::to_string(price) + "\til" +
+         quantity + "\trd1\trp1\t";
+}
+std::string DiscountLine(const std::string& name, const std::string& vt, int price,
+                         const std::string& quantity, int discount) {
+  std::string body = "frame trline\tna" + name + "\tvt" + vt + "\tpr" + std::to_string(price) +
+                     "\til" + quantity + "\t";
+  if (discount > 0) body += "rd1\trp" + std::to_string(discount) + "\t";
+  return body;
+}
+std::string Payment(int v) {
+  return "frame trpayment\tty0\twa" + std::to_string(v) + "\tre0\t";
+}
+std::string End(int v) {
+  return "frame trend\tto" + std::to_string(v) + "\tfp" + std::to_string(v) + "\t";
+}
+std::string BillDiscount(int d) {
+  return "frame trdiscntbill\trd1\trp" + std::to_string(d) + "\t";
+}
+
+fakes::Row Article(Value name, Value num, Value price, Value discount, Value vat) {
+  return {{"ora_name", std::move(name)},   {"ora_num", std::move(num)},
+          {"ora_price", std::move(price)}, {"ora_discount", std::move(discount)},
+          {"vat_id", std::move(vat)},      {"orders_id", std::int64_t{1001}}};
+}
+fakes::Row VatGroup(Value sum, std::int64_t vat) {
+  return {{"ora_price", std::move(sum)}, {"vat_id", vat}};
+}
+
+// What the database holds for order 1001.
+struct Order {
+  Value operatorId = std::int64_t{1};
+  Value deliverer = Null{};
+  Value rab = 0.0;
+  std::vector<fakes::Row> rights = {{{"upr_value", std::string("F")}}};
+  std::vector<fakes::Row> articles;
+};
+
+// Ids 1 to 5 at 23, 8, 5, 0 and 0 percent, id 4 exempt; id 6 at 7, id 7 at 6 percent.
+VatRates SampleRates() {
+  VatRates rates;
+  const std::uint8_t percents[] = {23, 8, 5, 0, 0, 7, 6};
+  for (std::size_t id = 1; id <= 7; ++id) rates.VatPercent[id] = percents[id - 1];
+  rates.ExemptVatId = 4;
+  return rates;
+}
+
+struct RecordingPopup : ErrorPopup {
+  explicit RecordingPopup(testing::Trace& trace) : trace(trace) {}
+  void ShowModal(const std::string& text) override { trace.Note("popup " + text); }
+  testing::Trace& trace;
+};
+
+// Composes order 1001 on an open fake port and records one trace: queries, frames, log lines,
+// pauses (but the printer link's 10 ms), the port's closing and the popup.
+struct Composer : testing::PrintJobFixture {
+  Composer() { settings.RoundingThreshold = 4; }
+
+  ReceiptEnd Compose(const std::string& model, const Order& order) {
+    database.OnSql("deliverer_id",
+                   {{{"operator_id", order.operatorId}, {"deliverer_id", order.deliverer}}});
+    database.OnSql("as rab", {{{"rab", order.rab}}});
+    database.OnSql("pos_d_uprawnienia", order.rights);
+    database.OnSql("d_ord_articles", order.articles);
+    link.ConnectPrinter(1);
+    PrintJobContext job(link, database, log, clock, 1, model, 2);
+    trace.Restart();
+    return ComposeReceipt(job, {1001, settings, vat, printerRates, popup});
+  }
+  // The trace without the queries.
+  Entries Sent() {
+    Entries sent;
+    for (const auto& e : trace.Entries()) {
+      if (e != "query") sent.push_back(e);
+    }
+    return sent;
+  }
+  const fakes::Statement& Statement(const std::string& fragment) {
+    for (const auto& s : database.Statements()) {
+      if (s.sql.find(fragment) != std::string::npos) return s;
+    }
+    throw std::runtime_error("no statement with " + fragment);
+  }
+
+  Settings settings;
+  VatRates vat = SampleRates();
+  std::optional<PrinterRates> printerRates = PrinterRates{23, 8, 5, 0, 0, 0, 0};
+  RecordingPopup popup{trace};
+};
+
+TEST(ReceiptCompositionTest, PosnetReceiptInOrderWithAPausedLineAfterAZeroFirstRow) {
+  Composer c;
+  c.settings.CommandDelay = 300;
+  Order order;
+  order.rab = 10.0;
+  order.articles = {Article("Gratis", 1.0, 0.0, 0.0, std::int64_t{1}),
+                    Article("Zurek", 2.0, 16.5, 0.0, std::int64_t{2})};
+  EXPECT_EQ(c.Compose("posnet", order), ReceiptEnd::kComposed);
+  EXPECT_THAT(
+      c.trace.Entries(),
+      ElementsAre("query", "query", "log -tr start", "query", kDrawer, kStart,
+                  "log -tr ln:1",  // the free row: no pause, no line, no line log
+                  "log -tr ln:1", "sleep 300", Line("Zurek", "1", 1650, "2"), "log   1001-Zurek|2",
+                  "query", "sleep 300", BillDiscount(1000), Payment(2970), End(2970)));
+  EXPECT_THAT(c.Statement("deliverer_id").params,
+              ElementsAre(std::pair<std::string, Value>{"orders_id", std::int64_t{1001}}));
+  EXPECT_THAT(c.Statement("pos_d_uprawnienia").params,
+              ElementsAre(std::pair<std::string, Value>{"operator_id", std::int64_t{1}},
+                          std::pair<std::string, Value>{"grupyupr_id", std::int64_t{1}},
+                          std::pair<std::string, Value>{"tupr_id", std::int64_t{7}}));
+}
+
+TEST(ReceiptCompositionTest, EachModelsDrawerStartPausesLineAndBillDiscount) {
+  // One row: 2 x 16.50 at 23 percent less 10 percent (29.70); a bill discount of 10 percent.
+  const struct {
+    const char* model;
+    Entries sent;
+  } cases[] = {
+      {"POSNET",
+       {kDrawer, kStart, Line("Zurek", "0", 1650, "2"), BillDiscount(1000), Payment(2673),
+        End(2673)}},
+      {"KORVAL",
+       {Line("Zurek", "1", 1650, "2000"), "sleep 1000", BillDiscount(1000), Payment(2673),
+        End(2673)}},
+      {"POSNET3",
+       {kStart, DiscountLine("Zurek", "0", 1650, "2", 1000), BillDiscount(1000), Payment(2673),
+        End(2673)}},
+      {"ELZAB",
+       {kDrawer, kStart, "sleep 1000", Line("Zurek", "0", 1650, "2"), BillDiscount(10),
+        Payment(2967), End(2967), kDrawer}},
+      {"Emar2",
+       {kDrawer, kStart, Line("Zurek", "0", 1650, "2"), BillDiscount(1000), Payment(2673),
+        End(2673)}},
+  };
+  for (const auto& m : cases) {
+    SCOPED_TRACE(m.model);
+    Composer c;
+    c.log.SetEnabled(false);
+    Order order;
+    order.rab = 10.0;
+    order.articles = {Article("Zurek", 2.0, 16.5, 10.0, std::int64_t{1})};
+    c.Compose(m.model, order);
+    EXPECT_THAT(c.Sent(), ElementsAreArray(m.sent));
+  }
+}
+
+TEST(ReceiptCompositionTest, QuantityTextsAndLogLinesByModelAndMerging) {
+  const struct {
+    const char* model;
+    bool mergeByVat;
+    fakes::Row row;
+    std::string line;
+    std::string log;
+  } cases[] = {
+      {"POSNET", false, Article("A", 1.5, 0.29, 0.0, std::int64_t{2}), Line("A", "1", 29, "1.5"),
+       "  1001-A|2"},
+      {"POSNET", false, Article("A", 2.5, 1.0, 0.0, std::int64_t{2}), Line("A", "1", 100, "2.5"),
+       "  1001-A|2"},
+      {"KORVAL", false, Article("A", 0.5, 1.0, 0.0, std::int64_t{2}), Line("A", "2", 100, "500"),
+       "  1001-A|0"},
+      // A first row at a percent the fixed letters do not name has no letter: the line goes out
+      // with an empty rate field, which the printer refuses.
+      {"ELZAB", false, Article("A", 1.0, 1.0, 0.0, std::int64_t{7}), Line("A", "", 100, "1"),
+       "  1001-A|1"},
+      {"POSNET", true, VatGroup(33.0, 1), Line(kMergedSent + "23", "0", 3300, "1"),
+       "  1001-" + kMerged + "23|1"},
+      {"KORVAL", true, VatGroup(33.0, 2), Line(kMergedSent + "8", "2", 3300, "1000"),
+       "  1001-" + kMerged + "8|1"},
+      {"POSNET3", true, VatGroup(33.0, 4), DiscountLine(kMergedSent + "0", "Z", 3300, "1", 0),
+       "  1001-" + kMerged + "0|1"},
+  };
+  for (const auto& r : cases) {
+    SCOPED_TRACE(r.line);
+    Composer c;
+    c.settings.MergeByVat = r.mergeByVat;
+    Order order;
+    order.articles = {r.row};
+    c.Compose(r.model, order);
+    EXPECT_THAT(c.Sent(), ::testing::Contains(r.line));
+    EXPECT_THAT(c.Sent(), ::testing::Contains("log " + r.log));
+  }
+}
+
+TEST(ReceiptCompositionTest, SettingsChooseTheArticleQueryMergeByVatFirst) {
+  const struct {
+    bool mergeByVat, mergeItems;
+    ArticleGrouping grouping;
+    const char* fragment;
+  } cases[] = {
+      {true, true, ArticleGrouping::kByVat, "group by d_ord_articles.vat_id"},
+      {true, false, ArticleGrouping::kByVat, "group by d_ord_articles.vat_id"},
+      {false, true, ArticleGrouping::kByItem, "group by d_ord_articles.ora_name"},
+      {false, false, ArticleGrouping::kNone, "order by d_ord_articles.ora_id"},
+  };
+  for (const auto& q : cases) {
+    Composer c;
+    c.settings.MergeByVat = q.mergeByVat;
+    c.settings.MergeItems = q.mergeItems;
+    c.Compose("POSNET", {});
+    EXPECT_EQ(ArticleGroupingFor(c.settings), q.grouping);
+    const auto& statement = c.Statement("d_ord_articles");
+    EXPECT_EQ(statement.sql, ArticleQuerySql(q.grouping));
+    EXPECT_THAT(statement.sql, HasSubstr(q.fragment));
+    EXPECT_THAT(statement.params,
+                ElementsAre(std::pair<std::string, Value>{"is_article", std::int64_t{1}},
+                            std::pair<std::string, Value>{"voided", std::int64_t{0}},
+                            std::pair<std::string, Value>{"orders_id", std::int64_t{1001}}));
+  }
+}
+
+TEST(ReceiptCompositionTest, MergedGroupPriceIsHundredthsWhileTheTotalIsDigitRounded) {
+  const struct {
+    int threshold;
+    int total;
+  } cases[] = {{4, 1013}, {5, 1012}};
+  for (const auto& t : cases) {
+    Composer c;
+    c.settings.MergeByVat = true;
+    c.settings.RoundingThreshold = t.threshold;
+    Order order;
+    order.articles = {VatGroup(10.125, 1)};
+    c.Compose("POSNET", order);
+    EXPECT_THAT(c.Sent(), ::testing::Contains(Line(kMergedSent + "23", "0", 1012, "1")));
+    EXPECT_THAT(c.Sent(), ::testing::Contains(Payment(t.total)));
+  }
+}
+
+TEST(ReceiptCompositionTest, AnEmptyOrderIsEndedWithTotalZeroAndElzabStillOpensTheDrawer) {
+  Composer c;
+  c.settings.CommandDelay = 300;
+  Order order;
+  order.rab = 10.0;
+  c.Compose("ELZAB1", order);
+  EXPECT_THAT(c.trace.Entries(),
+              ElementsAre("query", "query", "query", "sleep 300", BillDiscount(10), Payment(0),
+                          End(0), "query", kDrawer));
+}
+
+TEST(ReceiptCompositionTest, ThePersonIsTheDelivererWhenThereIsOneAndARightOfTDrawsNoDrawer) {
+  const struct {
+    Value deliverer;
+    std::vector<fakes::Row> rights;
+    std::int64_t person;
+    bool drawer;
+  } cases[] = {
+      {Null{}, {}, 5, true},
+      {std::int64_t{0}, {{{"upr_value", Null{}}}}, 5, true},
+      {std::int64_t{-3}, {{{"upr_value", std::string("T")}}}, 5, false},
+      {std::int64_t{12}, {{{"upr_value", std::string("T")}}}, 12, false},
+  };
+  for (const auto& p : cases) {
+    Composer c;
+    Order order;
+    order.operatorId = std::int64_t{5};
+    order.deliverer = p.deliverer;
+    order.rights = p.rights;
+    c.Compose("ELZAB", order);
+    EXPECT_EQ(c.Statement("pos_d_uprawnienia").params.at(0).second, Value{p.person});
+    EXPECT_EQ(c.port.fake.writes.size(), p.drawer ? 3u : 2u) << p.person;
+  }
+}
+
+TEST(ReceiptCompositionTest, AMissingRateCancelsTheReceiptAndShowsThePopup) {
+  Composer c;
+  Order order;
+  order.articles = {Article("Zurek", 1.0, 16.5, 0.0, std::int64_t{1}),
+                    Article("Free", 1.0, 0.0, 0.0, std::int64_t{6}),  // 7 percent, skipped
+                    Article("Tea", 1.0, 5.0, 0.0, std::int64_t{2})};
+  EXPECT_EQ(c.Compose("POSNET1", order), ReceiptEnd::kMissingRate);
+  EXPECT_THAT(c.Sent(), ElementsAre("log -tr start", kDrawer, kStart, "log -tr ln:1",
+                                    Line("Zurek", "0", 1650, "1"), "log   1001-Zurek|1",
+                                    "log -tr ln:1", "frame prncancel\t", "close",
+                                    "popup Stawka 7% nie wyst\xEApuje w urz\xB9"
+                                    "dzeniu fiskalnym."));
+}
+
+TEST(ReceiptCompositionTest, BadValuesEndTheReceiptWithAnErrorAndNoFurtherCommand) {
+  const struct {
+    const char* what;
+    Order order;
+  } cases[] = {
+      {"Null name", {.articles = {Article(Null{}, 1.0, 1.0, 0.0, std::int64_t{1})}}},
+      {"Null quantity", {.articles = {Article("A", Null{}, 1.0, 0.0, std::int64_t{1})}}},
+      {"Null price", {.articles = {Article("A", 1.0, Null{}, 0.0, std::int64_t{1})}}},
+      {"Null discount", {.articles = {Article("A", 1.0, 1.0, Null{}, std::int64_t{1})}}},
+      {"Null rate", {.articles = {Article("A", 1.0, 1.0, 0.0, Null{})}}},
+      {"rate id 11", {.articles = {Article("A", 1.0, 1.0, 0.0, std::int64_t{11})}}},
+      {"huge price", {.articles = {Article("A", 1.0, 3e7, 0.0, std::int64_t{1})}}},
+      {"Null bill discount", {.rab = Null{}, .articles = {}}},
+      {"negative bill discount", {.rab = -5.0, .articles = {}}},
+      {"Null operator", {.operatorId = Null{}, .articles = {}}},
+  };
+  for (const auto& b : cases) {
+    SCOPED_TRACE(b.what);
+    Composer c;
+    EXPECT_ANY_THROW(c.Compose("POSNET", b.order));
+    for (const auto& e : c.Sent()) {
+      EXPECT_THAT(e, ::testing::Not(HasSubstr("trpayment")));
+      EXPECT_THAT(e, ::testing::Not(HasSubstr("prncancel")));
+    }
+  }
+}
+
+TEST(ReceiptCompositionTest, AnOrderWithoutARowEndsWithAnErrorBeforeAnyCommand) {
+  Composer c;
+  c.database.OnSql("deliverer_id", {});
+  EXPECT_THROW(c.Compose("POSNET", {}), std::runtime_error);
+  EXPECT_THAT(c.Sent(), ::testing::IsEmpty());
+}
+
+TEST(ReceiptCompositionTest, HugeTotalsFailTheHundredthsConversion) {
+  Composer c;
+  Order order;
+  order.articles = {Article("A", 1.0, 2e7, 0.0, std::int64_t{1}),
+                    Article("B", 1.0, 2e7, 0.0, std::int64_t{1})};
+  try {
+    c.Compose("POSNET", order);
+    FAIL() << "no error";
+  } catch (const platform::ConversionError& e) {
+    EXPECT_STREQ(e.what(), "'4000000000' is not a valid integer value");
+  }
+}
+
+TEST(OperatorRightTest, TheRightsValueOrFWhenNullOrMissing) {
+  const struct {
+    std::vector<fakes::Row> rows;
+    const char* right;
+  } cases[] = {
+      {{{{"upr_value", std::string("T")}}}, "T"},
+      {{{{"upr_value", std::string("N")}}, {{"upr_value", std::string("T")}}}, "N"},
+      {{{{"upr_value", Null{}}}}, "F"},
+      {{}, "F"},
+  };
+  for (const auto& r : cases) {
+    fakes::FakeDatabase database;
+    database.SetConnected(true);
+    database.OnSql("pos_d_uprawnienia", r.rows);
+    auto transaction = database.NewTransaction();
+    EXPECT_EQ(oddajprawo(*transaction, 1, 7, 3), r.right);
+    EXPECT_THAT(database.Statements().at(0).sql,
+                HasSubstr("from operator left join pos_d_uprawnienia"));
+  }
+}
+
+}  // namespace
+}  // namespace server
