@@ -7,9 +7,14 @@
 
 namespace server {
 
-PrintJobFrame FiskalnaJobs::Frame() {
+platform::db::Database& FiskalnaJobs::JobDatabase() {
+  if (database_) return *database_;
   if (!state_.POS1) throw std::logic_error("print job started without the main connection");
-  return PrintJobFrame({state_.counters.PrintBusy, *state_.POS1, link_, log_, clock_});
+  return *state_.POS1;
+}
+
+PrintJobFrame FiskalnaJobs::Frame() {
+  return PrintJobFrame({state_.counters.PrintBusy, JobDatabase(), link_, log_, clock_});
 }
 
 void FiskalnaJobs::WydrukFiskalny(std::int32_t OrdersId, std::int32_t PortNo,

@@ -10,14 +10,21 @@
 namespace server {
 
 // The program's print jobs: the daily closing and the periodic report run in the print-job frame
-// on the main connection POS1 of the program state; the fiscal receipt and the non-fiscal printout
-// are handed to `others` until they are built. Everything given is borrowed and must outlive the
-// object. Called on the main thread by the poll.
+// on the main connection POS1 of the program state, or on `database` when one is given; the fiscal
+// receipt and the non-fiscal printout are handed to `others` until they are built. Everything
+// given is borrowed and must outlive the object. Called on the main thread by the poll; the TCP
+// intake's connection threads call a second object whose `database` carries every call over to
+// the main thread (platform::db::MainThreadDatabase around POS1).
 class FiskalnaJobs : public PrintJobs {
  public:
   FiskalnaJobs(ProgramState& state, printer::PrinterLink& link, Log& log, platform::Clock& clock,
-               PrintJobs& others)
-      : state_(state), link_(link), log_(log), clock_(clock), others_(others) {}
+               PrintJobs& others, platform::db::Database* database = nullptr)
+      : state_(state),
+        link_(link),
+        log_(log),
+        clock_(clock),
+        others_(others),
+        database_(database) {}
 
   void WydrukFiskalny(std::int32_t OrdersId, std::int32_t PortNo, std::int32_t JobTerminal,
                       std::int32_t QueueOrder, const std::string& PrinterModel) override;
@@ -31,12 +38,15 @@ class FiskalnaJobs : public PrintJobs {
 
  private:
   PrintJobFrame Frame();
+  // The connection the jobs run on: `database` when given, else POS1.
+  platform::db::Database& JobDatabase();
 
   ProgramState& state_;
   printer::PrinterLink& link_;
   Log& log_;
   platform::Clock& clock_;
   PrintJobs& others_;
+  platform::db::Database* database_;
 };
 
 }  // namespace server

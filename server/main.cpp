@@ -1,12 +1,15 @@
 // The program: fiskalna START_CODE INI_FILE.
 //
-// Wires the print server together on the Qt application: the TCP request intake, the status
-// window with its log, start-up, the 1000 ms poll timer and the error popup, then runs the event
-// loop until "Zakoncz" or a close request.
+// Wires the print server together on the Qt application: the status window with its log, the
+// print jobs, the TCP request intake, start-up, the 1000 ms poll timer and the error popup, then
+// runs the event loop until "Zakoncz" or a close request; the intake's requests in service end
+// before the program does.
 #include <QApplication>
 #include <QTimer>
 #include <clocale>
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "platform/desktop/qt_message_boxes.h"
 #include "platform/desktop/termination_signals.h"
 #include "platform/firebird/database.h"
+#include "platform/firebird/main_thread_database.h"
 #include "platform/secrets/secrets_file.h"
 #include "platform/serial/serial_port.h"
 #include "platform/version/version.h"
@@ -37,6 +41,18 @@ namespace {
 constexpr int kStartUpFailed = 1;  // without a display: start-up stopped at an error
 constexpr int kTerminated = 2;     // a wrong start code or no INI file name
 
+// Runs the given work when the scope ends.
+class ScopeExit {
+ public:
+  explicit ScopeExit(std::function<void()> work) : work_(std::move(work)) {}
+  ~ScopeExit() { work_(); }
+  ScopeExit(const ScopeExit&) = delete;
+  ScopeExit& operator=(const ScopeExit&) = delete;
+
+ private:
+  std::function<void()> work_;
+};
+
 std::vector<std::string> Arguments(int argc, char** argv) {
   return std::vector<std::string>(argv + 1, argv + argc);
 }
@@ -56,7 +72,6 @@ int main(int argc, char** argv) {
   platform::Clock& clock = platform::SystemClock();
   const server::DriveC driveC = server::DriveC::FromEnvironment();
 
-  intake::Tserwerfiskf serwerfiskf;  // created first; its server stays closed until start-up
   server::ui::TFiskalna Fiskalna(boxes, driveC.Map(server::kLogFile), clock, headless);
   const platform::TerminationSignalWatcher signalWatcher([&Fiskalna] { Fiskalna.Zakoncz1Click(); });
   server::Log log(Fiskalna.Memo(), mainThread, [&Fiskalna] { Fiskalna.SaveLog(); });
@@ -69,6 +84,29 @@ int main(int argc, char** argv) {
   server::AnnouncedPrintJobs announcedJobs(logLine);  // the jobs not built yet
   server::FiskalnaJobs jobs(state, printerLink, log, clock, announcedJobs);
   server::Poll poll(state, {Fiskalna, boxes, clock, jobs, logLine});
+
+  // The TCP intake's connection threads run the fiscal receipt themselves; its database work
+  // reaches the main connection POS1 through the main thread, which owns it.
+  const auto mainConnection = [&state]() -> platform::db::Database& {
+    if (!state.POS1) throw std::logic_error("the main connection is not made");
+    return *state.POS1;
+  };
+  platform::db::MainThreadDatabase pos1OnMainThread(mainThread, mainConnection);
+  server::FiskalnaJobs intakeJobs(state, printerLink, log, clock, announcedJobs, &pos1OnMainThread);
+  const auto mainConnectionParams = [&mainThread, &mainConnection] {
+    platform::db::ConnectionParams params;
+    mainThread.Run([&] { params = mainConnection().Params(); });
+    return params;
+  };
+  // Its server stays closed until start-up opens it.
+  intake::Tserwerfiskf serwerfiskf({state.settings, state.counters, logLine, clock, intakeJobs,
+                                    mainConnectionParams, &platform::db::NewFirebirdDatabase});
+  // Requests in service hand work to the main thread, which must go on carrying it out while
+  // they end: on every way out of main, and in the shutdown hook before the event loop ends.
+  const auto stopIntake = [&mainThread, &serwerfiskf] {
+    mainThread.RunServing([&serwerfiskf] { serwerfiskf.Close(); });
+  };
+  const ScopeExit stopIntakeOnReturn(stopIntake);
   QTimer Tdruk;
   Tdruk.setInterval(1000);
   QObject::connect(&Tdruk, &QTimer::timeout, [&poll] { poll.TdrukTimer(); });
@@ -94,7 +132,10 @@ int main(int argc, char** argv) {
   log.SetEnabled(state.settings.LogEnabled);
 
   server::ui::Terror error(mainThread, headless);
-  Fiskalna.SetShutdownHook([&Tdruk] { Tdruk.stop(); });
+  Fiskalna.SetShutdownHook([&Tdruk, &stopIntake] {
+    Tdruk.stop();
+    stopIntake();
+  });
 
   if (terminationRequested) return kTerminated;
   // Nobody could see or close the window that a failed start-up leaves; the error is on

@@ -3,8 +3,11 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace platform {
 namespace {
@@ -34,7 +37,7 @@ bool TcpListener::Listen(const std::string& host, std::uint16_t port, int backlo
   Close();
   sockaddr_in address{};
   if (!Resolve(host, port, address)) return false;
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return false;
   const int on = 1;
   ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
@@ -52,6 +55,25 @@ std::uint16_t TcpListener::BoundPort() const {
   socklen_t length = sizeof address;
   if (fd_ < 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
   return ntohs(address.sin_port);
+}
+
+bool TcpListener::WaitForPending(int stopFd) const {
+  for (;;) {
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {stopFd, POLLIN, 0}};
+    const int ready = ::poll(fds, 2, -1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0 || (fds[1].revents & POLLIN) != 0) return false;
+    if ((fds[0].revents & POLLIN) != 0) return true;
+    if (fds[0].revents != 0) return false;  // the listening socket failed
+  }
+}
+
+std::optional<TcpConnection> TcpListener::Accept() const {
+  // The listening socket does not block, so a connection that went away between the wait and
+  // the accept costs nothing.
+  const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  return TcpConnection(fd);
 }
 
 void TcpListener::Close() {
