@@ -10,7 +10,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FISKALNA_BUILD_DIR:-$root/build}
 sanitize_build=${build}-sanitize
 tsan_build=${build}-tsan
-tsan_tests=(tests/server/server_tests tests/printer/printer_tests tests/printer/printer_simulator_tests)
+tsan_tests=(tests/server/server_tests tests/printer/printer_tests tests/printer/printer_simulator_tests
+  tests/intake/intake_tests)
 
 bash "$root/tools/packages.sh"
 
