@@ -50,7 +50,7 @@ void Tserwerfiskf::WaitingThread() {
         return;
       }
     }
-  } catch (const std::exception&) {
+  } catch (...) {
     // The server takes no further connections; the requests in service end as usual.
   }
 }
@@ -62,10 +62,12 @@ bool Tserwerfiskf::WaitForFreeSlot() {
   return !stopping_;
 }
 
+// The count goes up before the thread exists, so the poll can never slip in between the accept
+// and the thread's start.
 void Tserwerfiskf::StartConnectionThread(platform::TcpConnection client) {
-  services_.counters.ClientThreadCount.fetch_add(1);
   const std::lock_guard lock(mutex_);
   auto& self = connectionThreads_.emplace_back();
+  services_.counters.ClientThreadCount.fetch_add(1);
   try {
     self.thread = std::thread(
         [this, &self](platform::TcpConnection accepted) {
