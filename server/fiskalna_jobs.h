@@ -1,7 +1,11 @@
 #pragma once
 
+#include <utility>
+
 #include "platform/clock/clock.h"
 #include "printer/printer_link.h"
+#include "server/error_popup.h"
+#include "server/fiscal_receipt_job.h"
 #include "server/log.h"
 #include "server/print_job_frame.h"
 #include "server/print_jobs.h"
@@ -9,15 +13,20 @@
 
 namespace server {
 
-// The program's print jobs: the daily closing and the periodic report run in the print-job frame
-// on the main connection POS1 of the program state; the fiscal receipt and the non-fiscal printout
-// are handed to `others` until they are built. Everything given is borrowed and must outlive the
-// object. Called on the main thread by the poll.
+// The program's print jobs, each run in the print-job frame on the main connection POS1 of the
+// program state; the fiscal receipt also uses the settings of the program state and the error
+// popup. Everything given is borrowed and must outlive the object. Called on the main thread by
+// the poll (the fiscal receipt also on a connection thread, when POS1 is usable there).
 class FiskalnaJobs : public PrintJobs {
  public:
   FiskalnaJobs(ProgramState& state, printer::PrinterLink& link, Log& log, platform::Clock& clock,
-               PrintJobs& others)
-      : state_(state), link_(link), log_(log), clock_(clock), others_(others) {}
+               ErrorPopup& popup, ReceiptParts receiptParts = {})
+      : state_(state),
+        link_(link),
+        log_(log),
+        clock_(clock),
+        popup_(popup),
+        receiptParts_(std::move(receiptParts)) {}
 
   void WydrukFiskalny(std::int32_t OrdersId, std::int32_t PortNo, std::int32_t JobTerminal,
                       std::int32_t QueueOrder, const std::string& PrinterModel) override;
@@ -36,7 +45,8 @@ class FiskalnaJobs : public PrintJobs {
   printer::PrinterLink& link_;
   Log& log_;
   platform::Clock& clock_;
-  PrintJobs& others_;
+  ErrorPopup& popup_;
+  ReceiptParts receiptParts_;
 };
 
 }  // namespace server

@@ -26,7 +26,6 @@
 #include "server/log.h"
 #include "server/log_save.h"
 #include "server/poll.h"
-#include "server/print_jobs.h"
 #include "server/start_up.h"
 #include "server/ui/fiskalna.h"
 #include "server/ui/terror.h"
@@ -66,8 +65,8 @@ int main(int argc, char** argv) {
   // The printer link's port state, used by the holder of the print-busy guard only.
   const auto printerPort = platform::MakeTtySerialPort();
   printer::PrinterLink printerLink(*printerPort, clock, boxes);
-  server::AnnouncedPrintJobs announcedJobs(logLine);  // the jobs not built yet
-  server::FiskalnaJobs jobs(state, printerLink, log, clock, announcedJobs);
+  server::ui::Terror error(mainThread, headless);
+  server::FiskalnaJobs jobs(state, printerLink, log, clock, error);
   server::Poll poll(state, {Fiskalna, boxes, clock, jobs, logLine});
   QTimer Tdruk;
   Tdruk.setInterval(1000);
@@ -93,7 +92,6 @@ int main(int argc, char** argv) {
   }
   log.SetEnabled(state.settings.LogEnabled);
 
-  server::ui::Terror error(mainThread, headless);
   Fiskalna.SetShutdownHook([&Tdruk] { Tdruk.stop(); });
 
   if (terminationRequested) return kTerminated;

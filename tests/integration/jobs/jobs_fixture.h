@@ -15,8 +15,8 @@
 #include "server/log_save.h"
 #include "server/log_view.h"
 #include "server/poll.h"
+#include "tests/fakes/fake_error_popup.h"
 #include "tests/fakes/fake_message_boxes.h"
-#include "tests/fakes/recording_print_jobs.h"
 #include "tests/fakes/temp_folder.h"
 #include "tests/support/test_database.h"
 #include "tools/simulator/printer_simulator.h"
@@ -80,6 +80,15 @@ class JobsOnServer {
     return bodies;
   }
 
+  // Rate reads and a composition that send nothing: the receipt job around them is what is tested.
+  static server::ReceiptParts StandInReceiptParts() {
+    return {[](platform::db::DataSet&) { return server::VatRates{}; },
+            [](printer::PrinterLink&) { return server::PrinterRates{23, 8, 5, 0, 0, 0, 0}; },
+            [](server::PrintJobContext&, const server::ReceiptInputs&) {
+              return server::ReceiptEnd::kComposed;
+            }};
+  }
+
   fakes::TempFolder folder;
   testsupport::TestDatabase database{testsupport::TestDatabase::Contents::kSchemaOnly};
   simulator::PrinterSimulator printer{folder.Path().string(), 1};
@@ -92,8 +101,9 @@ class JobsOnServer {
   platform::DirectMainThread mainThread;
   server::LogSave logSave{view, folder.Path() / "fisk.log", clock};
   server::Log log{view, mainThread, [this] { logSave.Run(); }, true};
-  fakes::RecordingPrintJobs others;
-  server::FiskalnaJobs jobs{state, link, log, clock, others};
+  fakes::FakeErrorPopup popup;
+  server::ReceiptParts receiptParts = StandInReceiptParts();
+  server::FiskalnaJobs jobs{state, link, log, clock, popup, receiptParts};
   server::PlainStatusWindow window;
   server::Poll poll{
       state, {window, boxes, clock, jobs, [this](const std::string& line) { log.Line(line); }}};
