@@ -128,7 +128,11 @@ void ConfirmReceipt(PrintJobContext& job, const FiscalReceipt& receipt) {
 
 // The job's work after "begin".
 JobEnd PrintReceipt(PrintJobContext& job, const FiscalReceipt& receipt) {
-  job.DeleteJobRows(kDeleteOrderRows, {{"orders_id", std::int64_t{receipt.OrdersId}}}, "");
+  // Rows that stay would have the poll print the order again: a second fiscal receipt of one
+  // sale, and one every tick while the removal keeps failing. The receipt waits for them instead.
+  if (!job.DeleteJobRows(kDeleteOrderRows, {{"orders_id", std::int64_t{receipt.OrdersId}}}, "")) {
+    return JobEnd::kNormalEnd;
+  }
   std::optional<PrinterRates> printerRates;
   if (!IsModel(receipt.model, {"KORVAL", "ELZAB", "POSNET3"})) {
     printerRates = receipt.services.parts.readPrinterRateTable(job.link());

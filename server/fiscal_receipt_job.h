@@ -37,8 +37,10 @@ struct FiscalReceiptServices {
 // after "begin" it removes every job row of the order, reads the printer's rate table for the
 // models that use it, has the receipt composed and sent, asks the printer with ENQ whether it went
 // through and books the answer: the order's print counter raised, the order queued again, both,
-// or nothing. A rate missing in the printer ends the job after the composition's own exit, with
-// nothing booked. PrinterModel is compared upper-cased and written back unchanged.
+// or nothing. When the rows cannot be removed, nothing is printed and the rows wait for the poll,
+// so that one order never gets two receipts. A rate missing in the printer ends the job after the
+// composition's own exit, with nothing booked. PrinterModel is compared upper-cased and written
+// back unchanged.
 void WydrukFiskalny(PrintJobFrame& frame, const FiscalReceiptServices& services,
                     std::int32_t OrdersId, std::int32_t PortNo, std::int32_t JobTerminal,
                     std::int32_t QueueOrder, const std::string& PrinterModel);

@@ -276,12 +276,15 @@ TEST(FiscalReceiptJobTest, AFailingStatementDropsItsWholeBlockSilently) {
                           "guard released", "log end", "save", "rollback"));
 }
 
-TEST(FiscalReceiptJobTest, AFailedDeletionIsLoggedAndTheReceiptStillPrinted) {
+// Rows left in the queue would have the poll print the same order a second time.
+TEST(FiscalReceiptJobTest, RowsThatCannotBeRemovedLeaveTheOrderUnprintedForALaterTick) {
   FiscalFixture f;
   f.database.FailSql("delete from paragony", "lock conflict on no wait transaction");
   EXPECT_THAT(f.Run(8, 1, 1, 0, "POSNET"),
-              ::testing::IsSupersetOf(
-                  {"log   NIEUDANE USTAWIENIE/USUWANIE", "compose", "raise counter", "log end"}));
+              ElementsAre("guard taken", "vat rates", "log **Proba podlaczenia portu:1", "open",
+                          "log **Udane podlaczenie portu:1", "DLE", "log begin", "delete rows",
+                          "log   NIEUDANE USTAWIENIE/USUWANIE", "rollback", "close", "sleep 200",
+                          "guard released", "log end", "save"));
 }
 
 TEST(FiscalReceiptJobTest, AMissingRateEndsTheJobWithoutEndOrBookkeeping) {

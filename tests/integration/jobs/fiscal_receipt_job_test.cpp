@@ -200,6 +200,24 @@ TEST(FiscalReceiptOnServerTest, AFailingRequeueKeepsNeitherChange) {
   EXPECT_EQ(f.state.counters.PrintBusy.load(), 0);
 }
 
+TEST(FiscalReceiptOnServerTest, RowsThatCannotBeRemovedWaitUnprintedForALaterTick) {
+  ReceiptOnServer f;
+  f.database.Execute("create exception paragony_kept 'job rows are kept'");
+  f.database.Execute(
+      "create trigger paragony_keep for paragony before delete as begin exception paragony_kept; "
+      "end");
+  f.AddOrder(61, std::int64_t{2});
+  f.Insert(61, 2, "T", "POSNET", 1, 0);
+  f.poll.TdrukTimer();
+  EXPECT_EQ(f.Counter(61), Value{std::int64_t{2}});
+  EXPECT_THAT(f.JobRows(), ElementsAre("61 2 T POSNET 1 0 null"));
+  EXPECT_EQ(f.printer.StatusRequests(), "\x10");  // no ENQ: nothing was printed
+  EXPECT_EQ(f.LogFileLines(),
+            (Strings{"**Proba podlaczenia portu:1", "**Udane podlaczenie portu:1", "begin",
+                     "  NIEUDANE USTAWIENIE/USUWANIE", "end", "ZAPIS - "}));
+  EXPECT_THAT(f.boxes.Errors(), IsEmpty());
+}
+
 TEST(FiscalReceiptOnServerTest, ElzabIsNotAskedAndNothingIsBooked) {
   for (const char* model : {"ELZAB", "elzab1"}) {
     SCOPED_TRACE(model);
