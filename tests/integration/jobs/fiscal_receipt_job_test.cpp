@@ -56,6 +56,12 @@ struct ReceiptOnServer : jobstest::JobsOnServer {
     }
     return rows;
   }
+  // Makes every insert (delete) on the job table fail, by a trigger.
+  void Refuse(const std::string& statement) {
+    database.Execute("create exception paragony_refused 'job table refuses the change'");
+    database.Execute("create trigger paragony_refuse for paragony before " + statement +
+                     " as begin exception paragony_refused; end");
+  }
   // Removes the printer's port once it has seen `requests` status requests, so that the next
   // reopening fails.
   void LoseThePortAfter(std::size_t requests) {
@@ -186,10 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FiscalReceiptOnServerTest, AFailingRequeueKeepsNeitherChange) {
   ReceiptOnServer f;
-  f.database.Execute("create exception paragony_full 'no new job rows'");
-  f.database.Execute(
-      "create trigger paragony_no_insert for paragony before insert as begin exception "
-      "paragony_full; end");
+  f.Refuse("insert");
   f.AddOrder(31, std::int64_t{0});
   for (const char* answer : {"\x70", "\x70", "\x70"}) f.printer.QueueEnqAnswer(answer);
   f.LoseThePortAfter(4);
@@ -202,10 +205,7 @@ TEST(FiscalReceiptOnServerTest, AFailingRequeueKeepsNeitherChange) {
 
 TEST(FiscalReceiptOnServerTest, RowsThatCannotBeRemovedWaitUnprintedForALaterTick) {
   ReceiptOnServer f;
-  f.database.Execute("create exception paragony_kept 'job rows are kept'");
-  f.database.Execute(
-      "create trigger paragony_keep for paragony before delete as begin exception paragony_kept; "
-      "end");
+  f.Refuse("delete");
   f.AddOrder(61, std::int64_t{2});
   f.Insert(61, 2, "T", "POSNET", 1, 0);
   f.poll.TdrukTimer();
