@@ -23,6 +23,7 @@ const Strings kReceiptLog = {"**Proba podlaczenia portu:1", "**Udane podlaczenie
                              "end", "ZAPIS - "};
 
 struct ReceiptOnServer : jobstest::JobsOnServer {
+  using JobsOnServer::JobsOnServer;
   void AddOrder(std::int32_t orders, Value counter) {
     database.Execute("insert into orders (orders_id, orders_print_fiscal) values (:o, :c)",
                      {{"o", std::int64_t{orders}}, {"c", std::move(counter)}});
@@ -238,6 +239,67 @@ TEST(FiscalReceiptOnServerTest, Posnet3CountsAsPrintedWithoutAsking) {
   f.Receipt(51, 1, "POSNET3");
   EXPECT_EQ(f.Counter(51), Value{std::int64_t{1}});
   EXPECT_THAT(f.printer.StatusRequests(), IsEmpty());
+}
+
+// The whole receipt: order 1001 of the sample database composed for real and sent to the
+// simulated printer, whose ENQ answer decides the bookkeeping.
+struct SampleReceiptOnServer : ReceiptOnServer {
+  SampleReceiptOnServer() : ReceiptOnServer(testsupport::TestDatabase::Contents::kSampleData, {}) {}
+  Strings Bodies() const {
+    Strings bodies;
+    for (const auto& frame : printer.Frames()) bodies.push_back(frame.body);
+    return bodies;
+  }
+};
+
+TEST(SampleReceiptOnServerTest, ThePollPrintsOrder1001AndRaisesItsCounter) {
+  SampleReceiptOnServer f;
+  f.Insert(1001, 2, "T", "POSNET", 1, 0);
+  f.poll.TdrukTimer();
+  const Strings bodies = f.Bodies();
+  ASSERT_EQ(bodies.size(), 9u);  // the rate query, the start, five lines, payment and end
+  EXPECT_EQ(bodies.front(), "vatget\t");
+  EXPECT_EQ(bodies.back(), "trend\tto10950\tfp10950\t");
+  EXPECT_EQ(f.printer.StatusRequests(), "\x10\x05");
+  EXPECT_EQ(f.Counter(1001), Value{std::int64_t{1}});
+  EXPECT_THAT(f.JobRows(), IsEmpty());
+  const Strings log = f.LogFileLines();
+  ASSERT_EQ(log.size(), 16u);
+  EXPECT_THAT(Strings(log.begin(), log.begin() + 4),
+              ElementsAre("**Proba podlaczenia portu:1", "**Udane podlaczenie portu:1", "begin",
+                          "-tr start"));
+  EXPECT_THAT(Strings(log.end() - 2, log.end()), ElementsAre("end", "ZAPIS - "));
+  EXPECT_THAT(f.boxes.Errors(), IsEmpty());
+}
+
+TEST(SampleReceiptOnServerTest, AReceiptTheTcpRequestStartedIsQueuedAgainWhenNotDone) {
+  SampleReceiptOnServer f;
+  f.state.settings.RetryPrint = true;
+  f.printer.QueueEnqAnswer("\x60");
+  f.Receipt(1002, 1, "posnet");
+  EXPECT_EQ(f.Bodies().back(), "trend\tto4860\tfp4860\t");
+  EXPECT_EQ(f.Counter(1002), Value{Null{}});
+  EXPECT_THAT(f.JobRows(), ElementsAre("1002 2 T posnet 1 0 1"));
+}
+
+TEST(SampleReceiptOnServerTest, ARateMissingInThePrinterEndsWithoutEndOrBookkeeping) {
+  SampleReceiptOnServer f;
+  f.printer.SetRates({23, 8, 0, 0, 0, 0, 0});
+  f.Insert(1001, 2, "T", "POSNET", 1, 0);
+  f.poll.TdrukTimer();
+  EXPECT_EQ(f.Bodies().back(), "prncancel\t");
+  EXPECT_THAT(f.popup.shown, ElementsAre("Stawka 5% nie wyst\xEApuje w urz\xB9"
+                                         "dzeniu fiskalnym."));
+  EXPECT_EQ(f.printer.StatusRequests(), "\x10");  // no ENQ
+  EXPECT_EQ(f.Counter(1001), Value{Null{}});
+  EXPECT_THAT(f.JobRows(), IsEmpty());
+  EXPECT_THAT(f.LogFileLines(), IsEmpty());  // the log is not saved
+  const Strings shown = f.view.ShownLines();
+  EXPECT_THAT(Strings(shown.begin(), shown.begin() + 3),
+              ElementsAre("**Proba podlaczenia portu:1", "**Udane podlaczenie portu:1", "begin"));
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "end"), 0);
+  EXPECT_EQ(f.state.counters.PrintBusy.load(), 0);
+  EXPECT_FALSE(f.link.IsOpen());
 }
 
 }  // namespace

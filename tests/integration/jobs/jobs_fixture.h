@@ -25,12 +25,14 @@ namespace jobstest {
 
 // The program's jobs and poll for terminal 2 on a fresh database of the test server, with a
 // simulated printer on COM1 of a private folder, the real serial layer and clock, and the log
-// saved to fisk.log in that folder. Logging is on. The database holds the schema only unless told.
+// saved to fisk.log in that folder. Logging is on. The database holds the schema only unless told;
+// the fiscal receipt runs with stand-in rate reads and composition unless given the real ones.
 class JobsOnServer {
  public:
   explicit JobsOnServer(testsupport::TestDatabase::Contents contents =
-                            testsupport::TestDatabase::Contents::kSchemaOnly)
-      : database(contents) {
+                            testsupport::TestDatabase::Contents::kSchemaOnly,
+                        server::ReceiptParts parts = StandInReceiptParts())
+      : database(contents), receiptParts(std::move(parts)) {
     setenv("FISKALNA_COM_DIR", folder.Path().c_str(), 1);
     state.settings.TerminalId = "2";
     state.POS1 = platform::db::NewFirebirdDatabase(database.Params());
@@ -102,7 +104,7 @@ class JobsOnServer {
   server::LogSave logSave{view, folder.Path() / "fisk.log", clock};
   server::Log log{view, mainThread, [this] { logSave.Run(); }, true};
   fakes::FakeErrorPopup popup;
-  server::ReceiptParts receiptParts = StandInReceiptParts();
+  server::ReceiptParts receiptParts;
   server::FiskalnaJobs jobs{state, link, log, clock, popup, receiptParts};
   server::PlainStatusWindow window;
   server::Poll poll{
