@@ -20,7 +20,9 @@ PrintJobFrame FiskalnaJobs::Frame() {
 void FiskalnaJobs::WydrukFiskalny(std::int32_t OrdersId, std::int32_t PortNo,
                                   std::int32_t JobTerminal, std::int32_t QueueOrder,
                                   const std::string& PrinterModel) {
-  others_.WydrukFiskalny(OrdersId, PortNo, JobTerminal, QueueOrder, PrinterModel);
+  auto frame = Frame();
+  server::WydrukFiskalny(frame, {state_.settings, popup_, receiptParts_}, OrdersId, PortNo,
+                         JobTerminal, QueueOrder, PrinterModel);
 }
 
 void FiskalnaJobs::ZamykanieDoby(std::int32_t PortNo, std::int32_t JobTerminal,

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <utility>
+
 #include "platform/clock/clock.h"
 #include "printer/printer_link.h"
+#include "server/error_popup.h"
+#include "server/fiscal_receipt_job.h"
 #include "server/log.h"
 #include "server/print_job_frame.h"
 #include "server/print_jobs.h"
@@ -9,21 +13,23 @@
 
 namespace server {
 
-// The program's print jobs: the daily closing and the periodic report run in the print-job frame
-// on the main connection POS1 of the program state, or on `database` when one is given; the fiscal
-// receipt and the non-fiscal printout are handed to `others` until they are built. Everything
-// given is borrowed and must outlive the object. Called on the main thread by the poll; the TCP
-// intake's connection threads call a second object whose `database` carries every call over to
-// the main thread (platform::db::MainThreadDatabase around POS1).
+// The program's print jobs, each run in the print-job frame on the main connection POS1 of the
+// program state, or on `database` when one is given; the fiscal receipt also uses the settings of
+// the program state and the error popup. Everything given is borrowed and must outlive the object.
+// Called on the main thread by the poll; the TCP intake's connection threads call a second object
+// whose `database` carries every call over to the main thread (platform::db::MainThreadDatabase
+// around POS1).
 class FiskalnaJobs : public PrintJobs {
  public:
   FiskalnaJobs(ProgramState& state, printer::PrinterLink& link, Log& log, platform::Clock& clock,
-               PrintJobs& others, platform::db::Database* database = nullptr)
+               ErrorPopup& popup, ReceiptParts receiptParts = {},
+               platform::db::Database* database = nullptr)
       : state_(state),
         link_(link),
         log_(log),
         clock_(clock),
-        others_(others),
+        popup_(popup),
+        receiptParts_(std::move(receiptParts)),
         database_(database) {}
 
   void WydrukFiskalny(std::int32_t OrdersId, std::int32_t PortNo, std::int32_t JobTerminal,
@@ -45,7 +51,8 @@ class FiskalnaJobs : public PrintJobs {
   printer::PrinterLink& link_;
   Log& log_;
   platform::Clock& clock_;
-  PrintJobs& others_;
+  ErrorPopup& popup_;
+  ReceiptParts receiptParts_;
   platform::db::Database* database_;
 };
 

@@ -30,7 +30,6 @@
 #include "server/log.h"
 #include "server/log_save.h"
 #include "server/poll.h"
-#include "server/print_jobs.h"
 #include "server/start_up.h"
 #include "server/ui/fiskalna.h"
 #include "server/ui/terror.h"
@@ -81,8 +80,8 @@ int main(int argc, char** argv) {
   // The printer link's port state, used by the holder of the print-busy guard only.
   const auto printerPort = platform::MakeTtySerialPort();
   printer::PrinterLink printerLink(*printerPort, clock, boxes);
-  server::AnnouncedPrintJobs announcedJobs(logLine);  // the jobs not built yet
-  server::FiskalnaJobs jobs(state, printerLink, log, clock, announcedJobs);
+  server::ui::Terror error(mainThread, headless);
+  server::FiskalnaJobs jobs(state, printerLink, log, clock, error);
   server::Poll poll(state, {Fiskalna, boxes, clock, jobs, logLine});
 
   // The TCP intake's connection threads run the fiscal receipt themselves; its database work
@@ -92,7 +91,7 @@ int main(int argc, char** argv) {
     return *state.POS1;
   };
   platform::db::MainThreadDatabase pos1OnMainThread(mainThread, mainConnection);
-  server::FiskalnaJobs intakeJobs(state, printerLink, log, clock, announcedJobs, &pos1OnMainThread);
+  server::FiskalnaJobs intakeJobs(state, printerLink, log, clock, error, {}, &pos1OnMainThread);
   const auto mainConnectionParams = [&mainThread, &mainConnection] {
     platform::db::ConnectionParams params;
     mainThread.Run([&] { params = mainConnection().Params(); });
@@ -131,7 +130,6 @@ int main(int argc, char** argv) {
   }
   log.SetEnabled(state.settings.LogEnabled);
 
-  server::ui::Terror error(mainThread, headless);
   Fiskalna.SetShutdownHook([&Tdruk, &stopIntake] {
     Tdruk.stop();
     stopIntake();

@@ -65,8 +65,8 @@ class Trace {
   int seenBusy_ = 0;
 };
 
-// A fake port that notes opening, closing, status requests and frames, answers each DLE request
-// with the next scripted byte (kSilent: nothing) and opens as scripted (then always).
+// A fake port that notes opening, closing, status requests and frames, answers each DLE (ENQ)
+// request with the next scripted byte (kSilent: nothing) and opens as scripted (then always).
 // Answers go into the fake's input, so they pass through the link's real status read.
 class TracingPort : public platform::SerialPort {
  public:
@@ -92,12 +92,10 @@ class TracingPort : public platform::SerialPort {
   bool Write(std::string_view bytes) override {
     if (bytes == "\x10") {
       trace_.Note("DLE");
-      int answer = 0x70;
-      if (!dleAnswers.empty()) {
-        answer = dleAnswers.front();
-        dleAnswers.pop_front();
-      }
-      if (answer != kSilent) fake.input += static_cast<char>(answer);
+      Answer(dleAnswers, 0x70);
+    } else if (bytes == "\x05") {
+      trace_.Note("ENQ");
+      Answer(enqAnswers, 0x61);
     } else {
       trace_.Note("frame " + std::string(bytes.substr(1, bytes.rfind('#') - 1)));
     }
@@ -109,10 +107,20 @@ class TracingPort : public platform::SerialPort {
   }
 
   std::deque<int> dleAnswers;  // an unscripted request gets 70h, a ready printer
+  std::deque<int> enqAnswers;  // an unscripted request gets 61h, a receipt printed
   std::deque<bool> opens;
   fakes::FakeSerialPort fake;
 
  private:
+  void Answer(std::deque<int>& answers, int unscripted) {
+    int answer = unscripted;
+    if (!answers.empty()) {
+      answer = answers.front();
+      answers.pop_front();
+    }
+    if (answer != kSilent) fake.input += static_cast<char>(answer);
+  }
+
   Trace& trace_;
 };
 

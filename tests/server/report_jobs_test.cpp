@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "server/fiskalna_jobs.h"
-#include "tests/fakes/recording_print_jobs.h"
+#include "tests/fakes/fake_error_popup.h"
 #include "tests/server/print_job_fixture.h"
 
 namespace server {
@@ -72,21 +72,24 @@ TEST(ReportJobsTest, AFailedDeletionIsLoggedRolledBackAndTheReportStillPrinted) 
                           "close", "guard released", "log end", "save"));
 }
 
-TEST(FiskalnaJobsTest, RunsTheReportsAndTheNonFiscalPrintoutItselfAndHandsTheReceiptOn) {
+TEST(FiskalnaJobsTest, RunsEveryJobItself) {
   PrintJobFixture f;
   ProgramState state;
   auto database = std::make_unique<fakes::FakeDatabase>();
   database->SetConnected(true);
   auto& db = *database;
   state.POS1 = std::move(database);
-  fakes::RecordingPrintJobs others;
-  FiskalnaJobs jobs(state, f.link, f.log, f.clock, others);
+  fakes::FakeErrorPopup popup;
+  ReceiptParts parts{[](platform::db::DataSet&) { return VatRates{}; },
+                     [](printer::PrinterLink&) { return PrinterRates{}; },
+                     [](PrintJobContext&, const ReceiptInputs&) { return ReceiptEnd::kComposed; }};
+  FiskalnaJobs jobs(state, f.link, f.log, f.clock, popup, parts);
   jobs.WydrukFiskalny(5, 1, 1, 0, "POSNET");
   jobs.ZamykanieDoby(1, 1, "POSNET");
   jobs.RaportOkresowy(1, 1, "POSNET", {2024, 1, 1}, {2024, 1, 31});
   jobs.WydrukNIEFiskalny(5, 1, "POSNET");
-  EXPECT_THAT(others.started, ElementsAre("T 5 1 1 0 POSNET"));
-  EXPECT_EQ(db.Count("commit"), 3);
+  EXPECT_EQ(db.Count("commit"), 5);  // the receipt's deletion and counter, one for each other job
+  EXPECT_THAT(f.port.fake.writes, ::testing::Contains("\x05"));
   EXPECT_THAT(f.port.fake.writes, ::testing::Contains(::testing::HasSubstr("#r")));
   EXPECT_THAT(f.port.fake.writes, ::testing::Contains(::testing::HasSubstr("0;25;1$w")));
   EXPECT_EQ(state.counters.PrintBusy.load(), 0);

@@ -15,8 +15,8 @@
 #include "server/log_save.h"
 #include "server/log_view.h"
 #include "server/poll.h"
+#include "tests/fakes/fake_error_popup.h"
 #include "tests/fakes/fake_message_boxes.h"
-#include "tests/fakes/recording_print_jobs.h"
 #include "tests/fakes/temp_folder.h"
 #include "tests/support/test_database.h"
 #include "tools/simulator/printer_simulator.h"
@@ -25,12 +25,14 @@ namespace jobstest {
 
 // The program's jobs and poll for terminal 2 on a fresh database of the test server, with a
 // simulated printer on COM1 of a private folder, the real serial layer and clock, and the log
-// saved to fisk.log in that folder. Logging is on. The database holds the schema only unless told.
+// saved to fisk.log in that folder. Logging is on. The database holds the schema only unless told;
+// the fiscal receipt runs with stand-in rate reads and composition unless given the real ones.
 class JobsOnServer {
  public:
   explicit JobsOnServer(testsupport::TestDatabase::Contents contents =
-                            testsupport::TestDatabase::Contents::kSchemaOnly)
-      : database(contents) {
+                            testsupport::TestDatabase::Contents::kSchemaOnly,
+                        server::ReceiptParts parts = StandInReceiptParts())
+      : database(contents), receiptParts(std::move(parts)) {
     setenv("FISKALNA_COM_DIR", folder.Path().c_str(), 1);
     state.settings.TerminalId = "2";
     state.POS1 = platform::db::NewFirebirdDatabase(database.Params());
@@ -80,6 +82,15 @@ class JobsOnServer {
     return bodies;
   }
 
+  // Rate reads and a composition that send nothing: the receipt job around them is what is tested.
+  static server::ReceiptParts StandInReceiptParts() {
+    return {[](platform::db::DataSet&) { return server::VatRates{}; },
+            [](printer::PrinterLink&) { return server::PrinterRates{23, 8, 5, 0, 0, 0, 0}; },
+            [](server::PrintJobContext&, const server::ReceiptInputs&) {
+              return server::ReceiptEnd::kComposed;
+            }};
+  }
+
   fakes::TempFolder folder;
   testsupport::TestDatabase database{testsupport::TestDatabase::Contents::kSchemaOnly};
   simulator::PrinterSimulator printer{folder.Path().string(), 1};
@@ -92,8 +103,9 @@ class JobsOnServer {
   platform::DirectMainThread mainThread;
   server::LogSave logSave{view, folder.Path() / "fisk.log", clock};
   server::Log log{view, mainThread, [this] { logSave.Run(); }, true};
-  fakes::RecordingPrintJobs others;
-  server::FiskalnaJobs jobs{state, link, log, clock, others};
+  fakes::FakeErrorPopup popup;
+  server::ReceiptParts receiptParts;
+  server::FiskalnaJobs jobs{state, link, log, clock, popup, receiptParts};
   server::PlainStatusWindow window;
   server::Poll poll{
       state, {window, boxes, clock, jobs, [this](const std::string& line) { log.Line(line); }}};

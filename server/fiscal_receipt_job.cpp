@@ -1,0 +1,187 @@
+#include "server/fiscal_receipt_job.h"
+
+#include <optional>
+#include <vector>
+
+#include "platform/text/cp1250.h"
+#include "platform/text/str_to_int.h"
+#include "server/enq_confirmation.h"
+
+namespace server {
+namespace {
+
+// Dialect 1: string constants stand in double quotes; every value is a parameter.
+const char* const kDeleteOrderRows = "delete from paragony where orders_id = :orders_id";
+const char* const kSetQueueOrder =
+    "update paragony set kolejka = :kolejka where orders_id = :orders_id";
+const char* const kRaisePrintCounter =
+    "update orders set orders_print_fiscal = coalesce(orders_print_fiscal, 0) + 1 "
+    "where orders_id = :orders_id";
+// -100 marks an order whose receipt may have been lost with the port.
+const char* const kMarkPortLost =
+    "update orders set orders_print_fiscal = case when orders_print_fiscal is null or "
+    "orders_print_fiscal = 0 then -100 else orders_print_fiscal + 1 end "
+    "where orders_id = :orders_id";
+const char* const kRequeueOrder =
+    "insert into paragony (orders_id, terminal_id, poprawny, fiskalna, port, POS_ID) "
+    "values (:orders_id, :terminal_id, \"T\", :fiskalna, :port, :pos_id)";
+
+constexpr std::int32_t kHighestRaisedQueueOrder = 4;
+constexpr int kElzabConfirmationPauseMs = 1500;
+
+struct BookingStatement {
+  const char* sql;
+  SqlParams params;
+};
+
+// The job's parameters, as the steps of the job use them.
+struct FiscalReceipt {
+  const FiscalReceiptServices& services;
+  std::int32_t OrdersId;
+  std::int32_t PortNo;
+  std::int32_t JobTerminal;
+  std::int32_t QueueOrder;
+  std::string PrinterModel;
+  std::string model;  // upper-cased
+  VatRates vat;
+};
+
+bool IsModel(const std::string& model, std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    if (model == name) return true;
+  }
+  return false;
+}
+
+void RunStatement(PrintJobContext& job, const BookingStatement& statement) {
+  auto& dataSet = job.dataSet(kStatementDataSet);
+  dataSet.Close();
+  dataSet.SetSql(statement.sql);
+  for (const auto& [name, value] : statement.params) dataSet.SetParam(name, value);
+  dataSet.ExecSql();
+}
+
+// Not guarded: a failure ends the job by its error exit.
+void UpdateQueueOrder(PrintJobContext& job, const FiscalReceipt& receipt) {
+  RunStatement(job, {kSetQueueOrder,
+                     {{"kolejka", std::int64_t{RaisedQueueOrder(receipt.QueueOrder)}},
+                      {"orders_id", std::int64_t{receipt.OrdersId}}}});
+  job.transaction().Commit();
+}
+
+BookingStatement RaisePrintCounter(const FiscalReceipt& receipt) {
+  return {kRaisePrintCounter, {{"orders_id", std::int64_t{receipt.OrdersId}}}};
+}
+
+BookingStatement MarkPortLost(const FiscalReceipt& receipt) {
+  return {kMarkPortLost, {{"orders_id", std::int64_t{receipt.OrdersId}}}};
+}
+
+BookingStatement RequeueOrder(const FiscalReceipt& receipt) {
+  const std::int32_t terminal = platform::StrToInt(receipt.services.settings.TerminalId);
+  return {kRequeueOrder,
+          {{"orders_id", std::int64_t{receipt.OrdersId}},
+           {"terminal_id", std::int64_t{terminal}},
+           {"fiskalna", receipt.PrinterModel},
+           {"port", std::int64_t{receipt.PortNo}},
+           {"pos_id", std::int64_t{receipt.JobTerminal}}}};
+}
+
+// The statements of one confirmation row and their commit, as one block whose failure is ignored:
+// no line, no message; the rest of the block is skipped and the transaction, still active, is
+// rolled back when the job frees it, so the block keeps all its changes or none.
+void Book(PrintJobContext& job,
+          const std::vector<BookingStatement (*)(const FiscalReceipt&)>& steps,
+          const FiscalReceipt& receipt) {
+  try {
+    for (const auto step : steps) RunStatement(job, step(receipt));
+    job.transaction().Commit();
+  } catch (const std::exception&) {
+    // The bookkeeping must not stop a receipt that is already printed.
+  }
+}
+
+void BookConfirmation(PrintJobContext& job, ConfirmationRow row, const FiscalReceipt& receipt) {
+  switch (row) {
+    case ConfirmationRow::kRequeue:
+      return Book(job, {RequeueOrder}, receipt);
+    case ConfirmationRow::kPrinted:
+      return Book(job, {RaisePrintCounter}, receipt);
+    case ConfirmationRow::kPortLost:
+      return Book(job, {MarkPortLost, RequeueOrder}, receipt);
+    case ConfirmationRow::kNothing:
+      return;
+  }
+}
+
+// After the receipt: ask the printer whether it went through, as the model allows, and book it.
+void ConfirmReceipt(PrintJobContext& job, const FiscalReceipt& receipt) {
+  if (IsModel(receipt.model, {"ELZAB", "ELZAB1"})) {
+    job.clock().Sleep(kElzabConfirmationPauseMs);  // these printers are not asked
+    return;
+  }
+  if (receipt.model == "POSNET3") return BookConfirmation(job, ConfirmationRow::kPrinted, receipt);
+  const EnqConfirmation answer = ReadEnqConfirmation(job);
+  BookConfirmation(job, ChooseConfirmationRow(answer, receipt.services.settings.RetryPrint),
+                   receipt);
+}
+
+// The job's work after "begin".
+JobEnd PrintReceipt(PrintJobContext& job, const FiscalReceipt& receipt) {
+  // Rows that stay would have the poll print the order again: a second fiscal receipt of one
+  // sale, and one every tick while the removal keeps failing. The receipt waits for them instead.
+  if (!job.DeleteJobRows(kDeleteOrderRows, {{"orders_id", std::int64_t{receipt.OrdersId}}}, "")) {
+    return JobEnd::kNormalEnd;
+  }
+  std::optional<PrinterRates> printerRates;
+  if (!IsModel(receipt.model, {"KORVAL", "ELZAB", "POSNET3"})) {
+    printerRates = receipt.services.parts.readPrinterRateTable(job.link());
+  }
+  const ReceiptInputs inputs{receipt.OrdersId, receipt.services.settings, receipt.vat, printerRates,
+                             receipt.services.popup};
+  if (receipt.services.parts.composeReceipt(job, inputs) == ReceiptEnd::kMissingRate) {
+    return JobEnd::kFurtherExit;
+  }
+  ConfirmReceipt(job, receipt);
+  // The frame closes the port and then waits; the query has nothing more to give.
+  job.dataSet(kQueryDataSet).Close();
+  return JobEnd::kNormalEnd;
+}
+
+}  // namespace
+
+std::int32_t RaisedQueueOrder(std::int32_t QueueOrder) {
+  return QueueOrder < kHighestRaisedQueueOrder ? QueueOrder + 1 : QueueOrder;
+}
+
+void WydrukFiskalny(PrintJobFrame& frame, const FiscalReceiptServices& services,
+                    std::int32_t OrdersId, std::int32_t PortNo, std::int32_t JobTerminal,
+                    std::int32_t QueueOrder, const std::string& PrinterModel) {
+  FiscalReceipt receipt{services,
+                        OrdersId,
+                        PortNo,
+                        JobTerminal,
+                        QueueOrder,
+                        PrinterModel,
+                        platform::UpperAscii(PrinterModel),
+                        {}};
+  const std::string port = std::to_string(PortNo);
+  PrintJobSteps steps;
+  steps.PortNo = PortNo;
+  steps.PrinterModel = PrinterModel;
+  steps.dataSetCount = 2;
+  steps.skipModels = {"POSNET3", "ELZAB"};
+  steps.endOrder = NormalEndOrder::kCloseThenWait;
+  steps.beforePort = [&](PrintJobContext& job) {
+    receipt.vat = services.parts.readDatabaseVatRates(job.dataSet(kQueryDataSet));
+    job.log().Line("**Proba podlaczenia portu:" + port);
+  };
+  steps.afterPortOpen = [&](PrintJobContext& job) {
+    job.log().Line("**Udane podlaczenie portu:" + port);
+  };
+  steps.portFailure = [&](PrintJobContext& job) { UpdateQueueOrder(job, receipt); };
+  steps.work = [&](PrintJobContext& job) { return PrintReceipt(job, receipt); };
+  frame.Run(steps);
+}
+
+}  // namespace server

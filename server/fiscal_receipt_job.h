@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/firebird/database.h"
+#include "printer/printer_link.h"
+#include "server/error_popup.h"
+#include "server/print_job_frame.h"
+#include "server/receipt_composition.h"
+#include "server/settings.h"
+#include "server/vat_rates.h"
+
+namespace server {
+
+// The parts of a fiscal receipt that the job calls: the VAT rates of the database, the printer's
+// rate table and the composition of the receipt. The real ones by default; tests put fakes in.
+struct ReceiptParts {
+  std::function<VatRates(platform::db::DataSet&)> readDatabaseVatRates = ReadDatabaseVatRates;
+  std::function<PrinterRates(printer::PrinterLink&)> readPrinterRateTable = ReadPrinterRateTable;
+  std::function<ReceiptEnd(PrintJobContext&, const ReceiptInputs&)> composeReceipt = ComposeReceipt;
+};
+
+// What the fiscal receipt uses besides the frame; borrowed, must outlive the call. The settings
+// are only read; the popup may be shown from any thread.
+struct FiscalReceiptServices {
+  const Settings& settings;
+  ErrorPopup& popup;
+  ReceiptParts parts;
+};
+
+// The fiscal receipt of one order, in the given frame on the caller's thread (the poll's main
+// thread, or a TCP connection thread: the frame's database, log and clock must be usable there).
+// Reads the VAT rates before the port is opened; a port that will not open moves every job row of
+// the order back in the queue (kolejka QueueOrder + 1, up to 4; that update failing is an error);
+// after "begin" it removes every job row of the order, reads the printer's rate table for the
+// models that use it, has the receipt composed and sent, asks the printer with ENQ whether it went
+// through and books the answer: the order's print counter raised, the order queued again, both,
+// or nothing. When the rows cannot be removed, nothing is printed and the rows wait for the poll,
+// so that one order never gets two receipts. A rate missing in the printer ends the job after the
+// composition's own exit, with nothing booked. PrinterModel is compared upper-cased and written
+// back unchanged.
+void WydrukFiskalny(PrintJobFrame& frame, const FiscalReceiptServices& services,
+                    std::int32_t OrdersId, std::int32_t PortNo, std::int32_t JobTerminal,
+                    std::int32_t QueueOrder, const std::string& PrinterModel);
+
+// The queue order that a port failure gives the order's rows: one more while below 4.
+std::int32_t RaisedQueueOrder(std::int32_t QueueOrder);
+
+}  // namespace server

@@ -1,0 +1,309 @@
+#include "server/fiscal_receipt_job.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "server/enq_confirmation.h"
+#include "tests/fakes/fake_error_popup.h"
+#include "tests/server/print_job_fixture.h"
+
+namespace server {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+using Strings = std::vector<std::string>;
+using Param = std::pair<std::string, platform::db::Value>;
+constexpr int kSilent = testing::TracingPort::kSilent;
+
+// The job on the traced fakes, with fake rate reads and composition that note themselves.
+struct FiscalFixture : testing::PrintJobFixture {
+  FiscalFixture() {
+    settings.TerminalId = "7";
+    parts.readDatabaseVatRates = [this](platform::db::DataSet&) {
+      trace.Note("vat rates");
+      VatRates vat;
+      vat.VatPercent[1] = 23;
+      return vat;
+    };
+    parts.readPrinterRateTable = [this](printer::PrinterLink&) {
+      trace.Note("rate table");
+      return PrinterRates{23, 8, 5, 0, 0, 0, 0};
+    };
+    parts.composeReceipt = [this](PrintJobContext&, const ReceiptInputs& inputs) {
+      trace.Note("compose");
+      composedWithRates = inputs.printerRates.has_value();
+      composedOrder = inputs.OrdersId;
+      composedVat = inputs.vat.VatPercent[1];
+      popupGiven = &inputs.popup == &popup;
+      return composition;
+    };
+  }
+
+  // The trace, with the job's own statements named shortly.
+  Strings Run(std::int32_t orders, std::int32_t port, std::int32_t terminal, std::int32_t queue,
+              const std::string& model) {
+    WydrukFiskalny(frame, {settings, popup, parts}, orders, port, terminal, queue, model);
+    Strings entries;
+    for (const std::string& entry : trace.Entries()) entries.push_back(Short(entry));
+    return entries;
+  }
+  // Only the statements of the bookkeeping, shortly named.
+  Strings Booked() {
+    Strings booked;
+    for (const std::string& entry : trace.Entries()) {
+      const std::string name = Short(entry);
+      if (name == "raise counter" || name == "mark port lost" || name == "requeue" ||
+          name == "commit" || name == "rollback") {
+        booked.push_back(name);
+      }
+    }
+    if (!booked.empty() && booked.front() == "commit") booked.erase(booked.begin());  // deletion
+    return booked;
+  }
+  static std::string Short(const std::string& entry) {
+    const auto starts = [&entry](const char* prefix) { return entry.rfind(prefix, 0) == 0; };
+    if (starts("exec update orders set orders_print_fiscal = coalesce")) return "raise counter";
+    if (starts("exec update orders set orders_print_fiscal = case")) return "mark port lost";
+    if (starts("exec insert into paragony")) return "requeue";
+    if (starts("exec update paragony set kolejka")) return "queue order";
+    return entry;
+  }
+  const fakes::Statement& StatementWith(const std::string& fragment) const {
+    for (const auto& statement : database.Statements()) {
+      if (statement.sql.find(fragment) != std::string::npos) return statement;
+    }
+    throw std::logic_error("no statement with " + fragment);
+  }
+
+  Settings settings;
+  fakes::FakeErrorPopup popup;
+  ReceiptParts parts;
+  ReceiptEnd composition = ReceiptEnd::kComposed;
+  bool composedWithRates = false;
+  std::int32_t composedOrder = 0;
+  int composedVat = 0;
+  bool popupGiven = false;
+};
+
+TEST(FiscalReceiptJobTest, AWorkingPrinterPrintsConfirmsAndRaisesTheCounter) {
+  FiscalFixture f;
+  EXPECT_THAT(f.Run(1234, 3, 1, 0, "POSNET"),
+              ElementsAre("guard taken", "vat rates", "log **Proba podlaczenia portu:3", "open",
+                          "log **Udane podlaczenie portu:3", "DLE", "log begin", "delete rows",
+                          "commit", "rate table", "compose", "ENQ", "raise counter", "commit",
+                          "close", "sleep 200", "guard released", "log end", "save"));
+  EXPECT_EQ(f.database.Statements().at(0).sql, "delete from paragony where orders_id = :orders_id");
+  EXPECT_THAT(f.database.Statements().at(0).params,
+              ElementsAre(Param{"orders_id", std::int64_t{1234}}));
+  EXPECT_THAT(f.StatementWith("orders_print_fiscal").params,
+              ElementsAre(Param{"orders_id", std::int64_t{1234}}));
+  EXPECT_EQ(f.composedOrder, 1234);
+  EXPECT_EQ(f.composedVat, 23);
+  EXPECT_TRUE(f.popupGiven);
+  EXPECT_EQ(f.PrintBusy.load(), 0);
+}
+
+TEST(FiscalReceiptJobTest, APortThatWillNotOpenMovesTheOrderBackInTheQueue) {
+  const struct { std::int32_t queue, raised; } cases[] = {{0, 1}, {3, 4}, {4, 4}, {9, 9}, {-2, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.queue);
+    FiscalFixture f;
+    f.port.opens = {false};
+    EXPECT_THAT(f.Run(55, 4, 1, c.queue, "POSNET"),
+                ElementsAre("guard taken", "vat rates", "log **Proba podlaczenia portu:4",
+                            "open failed", "log **Blad otwarcia portu:4", "sleep 200",
+                            "queue order", "commit", "guard released", "log end", "save"));
+    EXPECT_THAT(f.database.Statements().at(0).params,
+                ElementsAre(Param{"kolejka", std::int64_t{c.raised}},
+                            Param{"orders_id", std::int64_t{55}}));
+  }
+}
+
+TEST(FiscalReceiptJobTest, AFailingQueueOrderUpdateEndsTheJobByItsError) {
+  FiscalFixture f;
+  f.port.opens = {false};
+  f.database.FailSql("update paragony", "lock conflict on no wait transaction");
+  EXPECT_THROW(f.Run(55, 4, 1, 0, "POSNET"), platform::db::DbError);
+  EXPECT_THAT(
+      f.trace.Entries(),
+      ElementsAre("guard taken", "vat rates", "log **Proba podlaczenia portu:4", "open failed",
+                  "log **Blad otwarcia portu:4", "sleep 200",
+                  ::testing::StartsWith("exec update paragony"), "rollback", "guard released"));
+}
+
+TEST(FiscalReceiptJobTest, AFailingVatRateReadEndsTheJobBeforeThePortOpens) {
+  FiscalFixture f;
+  f.parts.readDatabaseVatRates = [](platform::db::DataSet&) -> VatRates {
+    throw platform::db::DbError("Table unknown D_VAT");
+  };
+  EXPECT_THROW(f.Run(55, 1, 1, 0, "POSNET"), platform::db::DbError);
+  EXPECT_THAT(f.trace.Entries(), IsEmpty());  // no line, no port, no statement
+  EXPECT_EQ(f.PrintBusy.load(), 0);
+}
+
+// Which printers are asked what, by the upper-cased model text.
+TEST(FiscalReceiptJobTest, EachModelTakesItsOwnChecksAndConfirmation) {
+  const struct {
+    const char* model;
+    bool dle, rateTable, enq;
+    Strings booked;
+    bool elzabPause;
+  } cases[] = {
+      {"POSNET", true, true, true, {"raise counter", "commit"}, false},
+      {"emar2", true, true, true, {"raise counter", "commit"}, false},
+      {"KORVAL", true, false, true, {"raise counter", "commit"}, false},
+      {"someprinter", true, true, true, {"raise counter", "commit"}, false},
+      {"ELZAB", false, false, false, {}, true},
+      {"Elzab1", true, true, false, {}, true},
+      {"posnet3", false, false, false, {"raise counter", "commit"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    FiscalFixture f;
+    const Strings trace = f.Run(8, 1, 1, 0, c.model);
+    const auto has = [&trace](const char* entry) {
+      return std::find(trace.begin(), trace.end(), entry) != trace.end();
+    };
+    EXPECT_EQ(has("DLE"), c.dle);
+    EXPECT_EQ(has("rate table"), c.rateTable);
+    EXPECT_EQ(f.composedWithRates, c.rateTable);
+    EXPECT_EQ(has("ENQ"), c.enq);
+    EXPECT_EQ(has("sleep 1500"), c.elzabPause);
+    EXPECT_EQ(f.Booked(), c.booked);
+    EXPECT_EQ(trace.back(), "save");
+  }
+}
+
+// The ENQ answers in order (kSilent: no answer, which reads as 255), the reopenings that fail,
+// RetryPrint, and what is read and booked.
+struct EnqCase {
+  const char* name;
+  std::vector<int> answers;
+  std::vector<bool> opens;  // the first is the job's own opening
+  bool retry;
+  int enqRequests;
+  int reopenings;
+  Strings booked;
+};
+
+class EnqConfirmationTest : public ::testing::TestWithParam<EnqCase> {};
+
+TEST_P(EnqConfirmationTest, TheAnswerDecidesTheBookkeeping) {
+  const EnqCase& c = GetParam();
+  FiscalFixture f;
+  f.settings.RetryPrint = c.retry;
+  f.port.enqAnswers.assign(c.answers.begin(), c.answers.end());
+  f.port.opens.assign(c.opens.begin(), c.opens.end());
+  const Strings trace = f.Run(8, 1, 1, 0, "POSNET");
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "ENQ"), c.enqRequests);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "sleep 500"), c.reopenings);
+  EXPECT_EQ(f.Booked(), c.booked);
+  EXPECT_EQ(trace.back(), "save");
+  EXPECT_FALSE(f.link.IsOpen());
+  EXPECT_EQ(f.PrintBusy.load(), 0);
+}
+
+const Strings kCounter{"raise counter", "commit"};
+const Strings kRequeue{"requeue", "commit"};
+const Strings kPortLost{"mark port lost", "requeue", "commit"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, EnqConfirmationTest,
+    ::testing::Values(
+        EnqCase{"printedAtRead1", {0x61}, {}, false, 1, 0, kCounter},
+        EnqCase{"notPrintedWithRetry", {0x60}, {}, true, 1, 0, kRequeue},
+        EnqCase{"notPrintedWithoutRetry", {0x60}, {}, false, 1, 0, {}},
+        EnqCase{"silentFiveTimes",
+                {kSilent, kSilent, kSilent, kSilent, kSilent},
+                {},
+                true,
+                5,
+                2,
+                kCounter},
+        EnqCase{"invalidThenPortLost", {0x70, 0x70, 0x70}, {true, false}, false, 3, 1, kPortLost},
+        EnqCase{"invalidThenPortLostWithRetry",
+                {0x70, 0x70, 0x70},
+                {true, false},
+                true,
+                3,
+                1,
+                kPortLost},
+        EnqCase{"silentThenPortLost", {0xFF, 0xFF, 0xFF}, {true, false}, true, 3, 1, kCounter},
+        EnqCase{"portLostAtTheLastReopening",
+                {0x70, 0x70, 0x70, 0x70},
+                {true, true, false},
+                true,
+                4,
+                2,
+                kPortLost},
+        EnqCase{
+            "notPrintedAtRead5NeverRequeues", {0x70, 0x70, 0x70, 0x70, 0x64}, {}, true, 5, 2, {}},
+        EnqCase{"printedAtRead5", {0x70, 0x70, 0x70, 0x70, 0x65}, {}, false, 5, 2, kCounter},
+        EnqCase{"notPrintedAtRead4Requeues", {0x70, 0x70, 0x70, 0x64}, {}, true, 4, 1, kRequeue},
+        EnqCase{"validAtRead2EndsTheLoop", {0x5F, 0x6F}, {}, false, 2, 0, kCounter},
+        EnqCase{"invalidFiveTimesBitClear", {0x70, 0x70, 0x70, 0x70, 0x70}, {}, true, 5, 2, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FiscalReceiptJobTest, TheRequeuedRowCarriesTheJobAsPassed) {
+  FiscalFixture f;
+  f.settings.RetryPrint = true;
+  f.port.enqAnswers = {0x60};
+  f.Run(77, 5, 3, 2, "posnet");
+  EXPECT_EQ(f.StatementWith("insert").sql,
+            "insert into paragony (orders_id, terminal_id, poprawny, fiskalna, port, POS_ID) "
+            "values (:orders_id, :terminal_id, \"T\", :fiskalna, :port, :pos_id)");
+  EXPECT_THAT(
+      f.StatementWith("insert").params,
+      ElementsAre(Param{"orders_id", std::int64_t{77}}, Param{"terminal_id", std::int64_t{7}},
+                  Param{"fiskalna", std::string("posnet")}, Param{"port", std::int64_t{5}},
+                  Param{"pos_id", std::int64_t{3}}));
+}
+
+TEST(FiscalReceiptJobTest, AFailingStatementDropsItsWholeBlockSilently) {
+  FiscalFixture f;
+  f.port.enqAnswers = {0x70, 0x70, 0x70};
+  f.port.opens = {true, false};
+  f.database.FailSql("insert into paragony", "Column unknown POS_ID");
+  EXPECT_THAT(f.Run(8, 1, 1, 0, "POSNET"),
+              ElementsAre("guard taken", "vat rates", "log **Proba podlaczenia portu:1", "open",
+                          "log **Udane podlaczenie portu:1", "DLE", "log begin", "delete rows",
+                          "commit", "rate table", "compose", "ENQ", "ENQ", "ENQ", "close",
+                          "sleep 500", "open failed", "mark port lost", "requeue", "sleep 200",
+                          "guard released", "log end", "save", "rollback"));
+}
+
+// Rows left in the queue would have the poll print the same order a second time.
+TEST(FiscalReceiptJobTest, RowsThatCannotBeRemovedLeaveTheOrderUnprintedForALaterTick) {
+  FiscalFixture f;
+  f.database.FailSql("delete from paragony", "lock conflict on no wait transaction");
+  EXPECT_THAT(f.Run(8, 1, 1, 0, "POSNET"),
+              ElementsAre("guard taken", "vat rates", "log **Proba podlaczenia portu:1", "open",
+                          "log **Udane podlaczenie portu:1", "DLE", "log begin", "delete rows",
+                          "log   NIEUDANE USTAWIENIE/USUWANIE", "rollback", "close", "sleep 200",
+                          "guard released", "log end", "save"));
+}
+
+TEST(FiscalReceiptJobTest, AMissingRateEndsTheJobWithoutEndOrBookkeeping) {
+  FiscalFixture f;
+  f.composition = ReceiptEnd::kMissingRate;
+  EXPECT_THAT(f.Run(8, 1, 1, 0, "POSNET"),
+              ElementsAre("guard taken", "vat rates", "log **Proba podlaczenia portu:1", "open",
+                          "log **Udane podlaczenie portu:1", "DLE", "log begin", "delete rows",
+                          "commit", "rate table", "compose", "close", "guard released"));
+  EXPECT_EQ(f.PrintBusy.load(), 0);
+}
+
+TEST(FiscalReceiptJobTest, WhileAnotherJobPrintsNothingIsRead) {
+  FiscalFixture f;
+  f.PrintBusy = 1;
+  f.trace.Restart();
+  EXPECT_THAT(f.Run(8, 1, 1, 0, "POSNET"), ElementsAre("log --trwa drukowanie", "save"));
+  EXPECT_EQ(f.PrintBusy.load(), 1);
+}
+
+}  // namespace
+}  // namespace server
