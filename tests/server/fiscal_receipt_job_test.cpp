@@ -190,6 +190,11 @@ struct EnqCase {
   Strings booked;
 };
 
+// Test output names a case by its name, not by its bytes.
+void PrintTo(const EnqCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class EnqConfirmationTest : public ::testing::TestWithParam<EnqCase> {};
 
 TEST_P(EnqConfirmationTest, TheAnswerDecidesTheBookkeeping) {

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <thread>
 
@@ -129,6 +130,11 @@ struct ConfirmationCase {
   Value before, after;
   bool requeued;
 };
+
+// Test output names a case by its name, not by its bytes.
+void PrintTo(const ConfirmationCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ConfirmationOnServerTest : public ::testing::TestWithParam<ConfirmationCase> {};
 
@@ -287,6 +293,11 @@ TEST(SampleReceiptOnServerTest, ARateMissingInThePrinterEndsWithoutEndOrBookkeep
   f.printer.SetRates({23, 8, 0, 0, 0, 0, 0});
   f.Insert(1001, 2, "T", "POSNET", 1, 0);
   f.poll.TdrukTimer();
+  // Nothing is read from the printer after the cancel, so its frame may still be on its way.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (f.Bodies().back() != "prncancel\t" && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   EXPECT_EQ(f.Bodies().back(), "prncancel\t");
   EXPECT_THAT(f.popup.shown, ElementsAre("Stawka 5% nie wyst\xEApuje w urz\xB9"
                                          "dzeniu fiskalnym."));
