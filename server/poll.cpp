@@ -63,9 +63,10 @@ void Poll::RunTick() {
 
 // Runs the selection and takes the first row that can be started; rows before it that never can
 // are passed over (and reported once) so that they do not hold up the queue. They stay in the
-// table. The tick's transaction and query end before a job starts.
+// table. The tick's transaction and query end before a job starts; the tick only reads, so its
+// transaction is a read-only one, which costs the server less at every tick.
 bool Poll::SelectFirstStartableRow(JobRow& job) {
-  auto transaction = state_.POS1->NewTransaction();
+  auto transaction = state_.POS1->NewTransaction(platform::db::TransactionMode::kReadOnly);
   auto query = transaction->NewDataSet();
   query->SetSql(kSelectJobs);
   query->SetParam("terminal_id", std::int64_t{platform::StrToInt(state_.settings.TerminalId)});

@@ -98,6 +98,12 @@ struct ConnectionParams {
   std::vector<std::string> params;
 };
 
+// How a transaction runs. kDefault gives no parameter block: the server's defaults (concurrency,
+// read-write, wait), as the database components of the point-of-sale system use. kReadOnly reads
+// committed data (record version, wait) and refuses every change with the server's error; it
+// starts and ends cheaper on the server.
+enum class TransactionMode { kDefault, kReadOnly };
+
 // One connection to a database. Connecting never asks the user anything. Statements run in the
 // dialect of the database (read when connecting). Not thread-safe: the owner's thread only.
 class Database {
@@ -111,7 +117,8 @@ class Database {
   // connection is dropped (Connected() turns false) and the result is false.
   virtual bool TestConnected() = 0;
   virtual void Disconnect() = 0;
-  virtual std::unique_ptr<Transaction> NewTransaction() = 0;
+  virtual std::unique_ptr<Transaction> NewTransaction(
+      TransactionMode mode = TransactionMode::kDefault) = 0;
 };
 
 // A connection made by the Firebird client library (libfbclient); not yet connected.

@@ -13,6 +13,8 @@
 
 #include "platform/firebird/database.h"
 #include "platform/firebird/sqlda.h"
+#include "platform/firebird/statement_cache.h"
+#include "platform/firebird/status.h"
 
 namespace platform::db::fb {
 
@@ -28,13 +30,16 @@ class FirebirdDatabase final : public Database {
   bool Connected() const override { return handle_ != 0; }
   bool TestConnected() override;
   void Disconnect() override;
-  std::unique_ptr<Transaction> NewTransaction() override;
+  std::unique_ptr<Transaction> NewTransaction(
+      TransactionMode mode = TransactionMode::kDefault) override;
 
   // The attachment handle; DbError when not connected.
   isc_db_handle* Handle();
   unsigned short Dialect() const { return dialect_; }
   // Raised each time the attachment is dropped, so older handles are known to be dead.
   std::uint64_t Generation() const { return generation_; }
+  // The free prepared statements of the current attachment; emptied whenever it is dropped.
+  StatementCache& Statements() { return statements_; }
 
  private:
   void ReadDialect();
@@ -43,11 +48,13 @@ class FirebirdDatabase final : public Database {
   isc_db_handle handle_ = 0;
   unsigned short dialect_ = SQL_DIALECT_V6;
   std::uint64_t generation_ = 0;
+  StatementCache statements_;
 };
 
 class FirebirdTransaction final : public Transaction {
  public:
-  explicit FirebirdTransaction(FirebirdDatabase& database) : database_(database) {}
+  FirebirdTransaction(FirebirdDatabase& database, TransactionMode mode)
+      : database_(database), mode_(mode) {}
   ~FirebirdTransaction() override;
   FirebirdTransaction(const FirebirdTransaction&) = delete;
   FirebirdTransaction& operator=(const FirebirdTransaction&) = delete;
@@ -66,10 +73,14 @@ class FirebirdTransaction final : public Transaction {
   void End(bool commit);
 
   FirebirdDatabase& database_;
+  TransactionMode mode_;
   isc_tr_handle handle_ = 0;
   std::uint64_t generation_ = 0;
 };
 
+// Takes its prepared statement from the connection's cache when one of the same text is free, and
+// gives it back when it closes, unless running it failed (the table it reads may be gone or
+// changed) or it changed the metadata.
 class FirebirdDataSet final : public DataSet {
  public:
   explicit FirebirdDataSet(FirebirdTransaction& transaction) : transaction_(transaction) {}
@@ -89,18 +100,21 @@ class FirebirdDataSet final : public DataSet {
   void Close() override;
 
  private:
-  // Prepares the statement and binds its parameters; the parameters' XSQLDA.
+  // Takes or prepares the statement and binds its parameters; the parameters' XSQLDA.
   std::unique_ptr<Sqlda> Prepare();
+  // Throws the error of a failed execute or fetch; the statement is then not kept for reuse.
+  void ThrowIfRunFailed(const Status& status);
   void Fetch();
   std::string ReadBlob(const ISC_QUAD& id);
-  bool IsSelect();
+  // Gives the statement back to the cache (closing its cursor), or frees it.
+  void Release();
 
   FirebirdTransaction& transaction_;
   std::string sql_;
   std::vector<std::pair<std::string, Value>> params_;  // upper-cased names
-  isc_stmt_handle statement_ = 0;
-  std::uint64_t generation_ = 0;
-  std::unique_ptr<Sqlda> columns_;
+  std::unique_ptr<PreparedStatement> statement_;
+  bool cursorOpen_ = false;
+  bool runFailed_ = false;
   std::vector<std::string> names_;
   std::vector<Value> row_;
   bool open_ = false;

@@ -122,8 +122,8 @@ void MainThreadDatabase::Disconnect() {
   OnMain(mainThread_, [&] { target_().Disconnect(); });
 }
 
-std::unique_ptr<Transaction> MainThreadDatabase::NewTransaction() {
-  auto inner = OnMain(mainThread_, [&] { return target_().NewTransaction(); });
+std::unique_ptr<Transaction> MainThreadDatabase::NewTransaction(TransactionMode mode) {
+  auto inner = OnMain(mainThread_, [&] { return target_().NewTransaction(mode); });
   return std::make_unique<MainThreadTransaction>(mainThread_, std::move(inner));
 }
 

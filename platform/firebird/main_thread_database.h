@@ -27,7 +27,8 @@ class MainThreadDatabase final : public Database {
   bool Connected() const override;
   bool TestConnected() override;
   void Disconnect() override;
-  std::unique_ptr<Transaction> NewTransaction() override;
+  std::unique_ptr<Transaction> NewTransaction(
+      TransactionMode mode = TransactionMode::kDefault) override;
 
  private:
   MainThread& mainThread_;

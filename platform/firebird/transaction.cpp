@@ -18,8 +18,14 @@ isc_tr_handle* FirebirdTransaction::Started() {
   isc_db_handle* db = database_.Handle();
   handle_ = 0;
   Status status;
-  // No parameter block: the server's defaults (concurrency, wait), as the components use.
-  isc_start_transaction(status.get(), &handle_, 1, db, 0, nullptr);
+  if (mode_ == TransactionMode::kReadOnly) {
+    static const char kReadOnly[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                                     isc_tpb_rec_version, isc_tpb_wait};
+    isc_start_transaction(status.get(), &handle_, 1, db, sizeof kReadOnly, kReadOnly);
+  } else {
+    // No parameter block: the server's defaults (concurrency, wait), as the components use.
+    isc_start_transaction(status.get(), &handle_, 1, db, 0, nullptr);
+  }
   ThrowIfFailed(status);
   generation_ = database_.Generation();
   return &handle_;

@@ -114,6 +114,7 @@ int FakeDatabase::Count(const std::string& event) const {
 void FakeDatabase::ClearRecords() {
   statements_.clear();
   events_.clear();
+  transactionModes_.clear();
 }
 
 void FakeDatabase::Connect() {
@@ -142,7 +143,9 @@ void FakeDatabase::Disconnect() {
   connected_ = false;
 }
 
-std::unique_ptr<platform::db::Transaction> FakeDatabase::NewTransaction() {
+std::unique_ptr<platform::db::Transaction> FakeDatabase::NewTransaction(
+    platform::db::TransactionMode mode) {
+  transactionModes_.push_back(mode);
   return std::make_unique<FakeTransaction>(*this);
 }
 

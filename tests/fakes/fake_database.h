@@ -60,7 +60,12 @@ class FakeDatabase : public platform::db::Database {
   bool Connected() const override { return connected_; }
   bool TestConnected() override;
   void Disconnect() override;
-  std::unique_ptr<platform::db::Transaction> NewTransaction() override;
+  // Records the mode of every transaction made, in order (TransactionModes()).
+  std::unique_ptr<platform::db::Transaction> NewTransaction(
+      platform::db::TransactionMode mode = platform::db::TransactionMode::kDefault) override;
+  const std::vector<platform::db::TransactionMode>& TransactionModes() const {
+    return transactionModes_;
+  }
 
   // Used by the fake's data sets and transactions.
   std::vector<Row> Run(const std::string& sql, const BoundParams& params, bool query);
@@ -80,6 +85,7 @@ class FakeDatabase : public platform::db::Database {
   std::vector<Handler> handlers_;
   std::vector<Statement> statements_;
   std::vector<std::string> events_;
+  std::vector<platform::db::TransactionMode> transactionModes_;
 };
 
 }  // namespace fakes

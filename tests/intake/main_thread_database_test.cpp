@@ -104,6 +104,9 @@ TEST(MainThreadDatabase, CarriesEveryCallOverToTheMainThreadWithResultsAndErrors
     EXPECT_TRUE(transaction->Active());
     transaction->Rollback();
   }
+  database.NewTransaction(TransactionMode::kReadOnly);
+  EXPECT_THAT(pos1.TransactionModes(),
+              ElementsAre(TransactionMode::kDefault, TransactionMode::kReadOnly));
   EXPECT_TRUE(database.TestConnected());
   database.Disconnect();
   EXPECT_EQ(callsOffMain, 0);

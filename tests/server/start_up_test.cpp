@@ -33,7 +33,10 @@ class RecordingDatabase : public platform::db::Database {
   bool Connected() const override { return connected_; }
   bool TestConnected() override { return connected_; }
   void Disconnect() override { connected_ = false; }
-  std::unique_ptr<platform::db::Transaction> NewTransaction() override { return nullptr; }
+  std::unique_ptr<platform::db::Transaction> NewTransaction(
+      platform::db::TransactionMode = platform::db::TransactionMode::kDefault) override {
+    return nullptr;
+  }
 
  private:
   ConnectionParams params_;
