@@ -83,6 +83,9 @@ TEST_F(PollTest, DispatchesTheFirstRowByItsKind) {
   const auto& select = database_->Statements().back();
   EXPECT_NE(select.sql.find("order by kolejka, poprawny"), std::string::npos);
   EXPECT_EQ(select.params, (fakes::BoundParams{{"terminal_id", std::int64_t{2}}}));
+  // The selection only reads: every tick's transaction is a read-only one.
+  EXPECT_EQ(database_->TransactionModes(),
+            std::vector(std::size(cases), platform::db::TransactionMode::kReadOnly));
   EXPECT_TRUE(boxes_.Errors().empty());
 }
 

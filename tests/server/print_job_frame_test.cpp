@@ -273,6 +273,8 @@ TEST(PrintJobFrameTest, JobRowDeletion) {
   EXPECT_THAT(std::vector<std::string>(trace.begin() + 4, trace.begin() + 11),
               ElementsAre("delete rows", "commit", "log ok 8", "delete rows",
                           "log   NIEUDANE USTAWIENIE/USUWANIE", "rollback", "sleep 200"));
+  // A job writes: its transaction has the server's defaults.
+  EXPECT_THAT(f.database.TransactionModes(), ElementsAre(platform::db::TransactionMode::kDefault));
 }
 
 }  // namespace

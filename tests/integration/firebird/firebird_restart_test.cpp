@@ -23,6 +23,9 @@ TEST(FirebirdRestartTest, ADeadConnectionIsDroppedAndConnectsAgainOnceTheServerI
   tested->Connect();
   used->Connect();
   ASSERT_TRUE(tested->TestConnected());
+  // Both keep the prepared count: its handles die with the server and must never be used again.
+  EXPECT_EQ(CountVatRates(*tested), 5);
+  EXPECT_EQ(CountVatRates(*used), 5);
 
   testsupport::StopServer();
   try {
