@@ -135,23 +135,20 @@ TEST_F(StatementReuseTest, ATableDroppedAfterACachedSelectGivesTheServersErrorUn
 }
 
 TEST_F(StatementReuseTest, AReadOnlyTransactionRefusesChangesWithTheServersError) {
-  const std::string insert = "insert into paragony (orders_id, terminal_id) values (5, 1)";
-  auto readOnly = db_->NewTransaction(TransactionMode::kReadOnly);
-  auto data = readOnly->NewDataSet();
-  data->SetSql(insert);
-  try {
+  const auto insert = [this](TransactionMode mode) {
+    auto transaction = db_->NewTransaction(mode);
+    auto data = transaction->NewDataSet();
+    data->SetSql("insert into paragony (orders_id, terminal_id) values (5, 1)");
     data->ExecSql();
+    transaction->Commit();
+  };
+  try {
+    insert(TransactionMode::kReadOnly);
     ADD_FAILURE() << "a read-only transaction inserted a row";
   } catch (const DbError& e) {
     EXPECT_NE(std::string(e.what()).find("read-only"), std::string::npos) << e.what();
   }
-  data.reset();
-  readOnly.reset();
-  auto transaction = db_->NewTransaction();
-  data = transaction->NewDataSet();
-  data->SetSql(insert);
-  data->ExecSql();
-  transaction->Commit();
+  insert(TransactionMode::kDefault);
   EXPECT_EQ(sample_.Query("select orders_id from paragony", {"orders_id"}).size(), 1u);
 }
 
