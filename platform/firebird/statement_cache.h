@@ -64,8 +64,11 @@ class PreparedStatement {
 
 // The free prepared statements of one connection, most recently used first, at most `bound`:
 // the least recently used one is freed beyond that. A statement taken out belongs to its taker
-// alone until it is kept again, so two users of the same text get two statements. Not
-// thread-safe: the connection's thread only.
+// alone until it is kept again, so two users of the same text get two statements. A kept
+// statement holds the tables it names in use on the server, as an open one does: a "drop table"
+// of one of them by another connection waits (or fails at once, without wait) until this
+// connection frees it, and it keeps the column list of its prepare ("select *" does not see a
+// column added later). Not thread-safe: the connection's thread only.
 class StatementCache {
  public:
   static constexpr std::size_t kBound = 64;
