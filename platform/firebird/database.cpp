@@ -78,15 +78,12 @@ bool FirebirdDatabase::TestConnected() {
   Status status;
   isc_database_info(status.get(), &handle_, sizeof items, items, sizeof answer, answer);
   if (!status.Failed()) return true;
-  // The server is gone: its statement handles are dead, so they are let go, not freed.
-  statements_.ForgetAll();
   Disconnect();
   return false;
 }
 
 void FirebirdDatabase::Disconnect() {
   if (!Connected()) return;
-  statements_.FreeAll();
   // A dead connection cannot be detached cleanly; its handle is dropped all the same.
   Status ignored;
   isc_detach_database(ignored.get(), &handle_);

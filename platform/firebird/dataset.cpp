@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <utility>
 
 #include "platform/firebird/firebird.h"
 #include "platform/firebird/named_params.h"
@@ -12,6 +11,8 @@ std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
 }
+
+constexpr int kColumnRoom = 32;
 
 }  // namespace
 
@@ -34,55 +35,79 @@ void FirebirdDataSet::SetParam(const std::string& name, Value value) {
 
 std::unique_ptr<Sqlda> FirebirdDataSet::Prepare() {
   Close();
+  const PositionalSql positional = ToPositional(sql_);
   isc_tr_handle* transaction = transaction_.Started();
   FirebirdDatabase& database = transaction_.Database();
-  StatementCache& cache = database.Statements();
-  statement_ = cache.Take(sql_);
-  if (!statement_) statement_ = std::make_unique<PreparedStatement>(database, transaction, sql_);
-  // A cached statement holds its tables in use: a metadata change of this connection (drop
-  // table) would fail on them, and afterwards they could name what is no longer there.
-  if (statement_->IsDdl()) cache.FreeAll();
+  Status status;
+  isc_dsql_allocate_statement(status.get(), database.Handle(), &statement_);
+  ThrowIfFailed(status);
+  generation_ = database.Generation();
 
-  auto params = statement_->NewParams();
-  const std::vector<std::string>& names = statement_->ParamNames();
-  for (size_t i = 0; i < names.size(); ++i) {
+  columns_ = std::make_unique<Sqlda>(kColumnRoom);
+  isc_dsql_prepare(status.get(), transaction, &statement_, 0, positional.sql.c_str(),
+                   database.Dialect(), columns_->get());
+  ThrowIfFailed(status);
+  if (columns_->Described() > columns_->Room()) {
+    columns_ = std::make_unique<Sqlda>(columns_->Described());
+    isc_dsql_describe(status.get(), &statement_, database.Dialect(), columns_->get());
+    ThrowIfFailed(status);
+  }
+  columns_->AllocateColumns();
+
+  const int count = static_cast<int>(positional.names.size());
+  auto params = std::make_unique<Sqlda>(std::max(count, 1));
+  isc_dsql_describe_bind(status.get(), &statement_, database.Dialect(), params->get());
+  ThrowIfFailed(status);
+  if (params->Described() != count) {
+    throw DbError("The statement has " + std::to_string(params->Described()) +
+                  " parameters but names " + std::to_string(count));
+  }
+  for (int i = 0; i < count; ++i) {
+    const std::string& name = positional.names[i];
     auto it = std::find_if(params_.begin(), params_.end(),
-                           [&](const auto& p) { return p.first == names[i]; });
-    if (it == params_.end()) throw DbError("Parameter '" + names[i] + "' has no value");
-    params->Bind(static_cast<int>(i), it->second);
+                           [&](const auto& p) { return p.first == name; });
+    if (it == params_.end()) throw DbError("Parameter '" + name + "' has no value");
+    params->Bind(i, it->second);
   }
   return params;
 }
 
-void FirebirdDataSet::ThrowIfRunFailed(const Status& status) {
-  if (!status.Failed()) return;
-  runFailed_ = true;
-  throw ToDbError(status);
+bool FirebirdDataSet::IsSelect() {
+  const char items[] = {isc_info_sql_stmt_type};
+  char answer[16] = {};
+  Status status;
+  isc_dsql_sql_info(status.get(), &statement_, sizeof items, items, sizeof answer, answer);
+  ThrowIfFailed(status);
+  if (answer[0] != isc_info_sql_stmt_type) return false;
+  const short length = static_cast<short>(isc_vax_integer(answer + 1, 2));
+  const long type = isc_vax_integer(answer + 3, length);
+  return type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
 }
 
 void FirebirdDataSet::Open() {
   auto params = Prepare();
-  const unsigned short dialect = transaction_.Database().Dialect();
-  Sqlda& columns = statement_->Columns();
+  FirebirdDatabase& database = transaction_.Database();
   Status status;
   XSQLDA* in = params->Described() > 0 ? params->get() : nullptr;
-  names_.clear();
-  for (int i = 0; i < columns.Described(); ++i) names_.push_back(columns.ColumnName(i));
-  if (statement_->IsSelect()) {
-    isc_dsql_execute(status.get(), transaction_.Started(), statement_->Handle(), dialect, in);
-    ThrowIfRunFailed(status);
-    cursorOpen_ = true;
+  if (IsSelect()) {
+    isc_dsql_execute(status.get(), transaction_.Started(), &statement_, database.Dialect(), in);
+    ThrowIfFailed(status);
+    names_.clear();
+    for (int i = 0; i < columns_->Described(); ++i) names_.push_back(columns_->ColumnName(i));
     open_ = true;
     eof_ = false;
     Fetch();
   } else {
     // A statement with no cursor (execute procedure, insert ... returning) gives one row.
-    XSQLDA* out = columns.Described() > 0 ? columns.get() : nullptr;
-    isc_dsql_execute2(status.get(), transaction_.Started(), statement_->Handle(), dialect, in, out);
-    ThrowIfRunFailed(status);
+    XSQLDA* out = columns_->Described() > 0 ? columns_->get() : nullptr;
+    isc_dsql_execute2(status.get(), transaction_.Started(), &statement_, database.Dialect(), in,
+                      out);
+    ThrowIfFailed(status);
+    names_.clear();
     row_.clear();
-    for (int i = 0; i < columns.Described(); ++i) {
-      row_.push_back(columns.Read(i, [this](const ISC_QUAD& id) { return ReadBlob(id); }));
+    for (int i = 0; i < columns_->Described(); ++i) {
+      names_.push_back(columns_->ColumnName(i));
+      row_.push_back(columns_->Read(i, [this](const ISC_QUAD& id) { return ReadBlob(id); }));
     }
     open_ = true;
     eof_ = out == nullptr;
@@ -91,31 +116,27 @@ void FirebirdDataSet::Open() {
 
 void FirebirdDataSet::ExecSql() {
   auto params = Prepare();
-  Sqlda& columns = statement_->Columns();
   Status status;
   XSQLDA* in = params->Described() > 0 ? params->get() : nullptr;
-  XSQLDA* out = columns.Described() > 0 && !statement_->IsSelect() ? columns.get() : nullptr;
-  isc_dsql_execute2(status.get(), transaction_.Started(), statement_->Handle(),
+  XSQLDA* out = columns_->Described() > 0 && !IsSelect() ? columns_->get() : nullptr;
+  isc_dsql_execute2(status.get(), transaction_.Started(), &statement_,
                     transaction_.Database().Dialect(), in, out);
-  ThrowIfRunFailed(status);
-  // A select run this way has its cursor open until the statement closes.
-  cursorOpen_ = statement_->IsSelect();
+  ThrowIfFailed(status);
 }
 
 void FirebirdDataSet::Fetch() {
   Status status;
-  Sqlda& columns = statement_->Columns();
-  const ISC_STATUS result = isc_dsql_fetch(status.get(), statement_->Handle(),
-                                           transaction_.Database().Dialect(), columns.get());
+  const ISC_STATUS result =
+      isc_dsql_fetch(status.get(), &statement_, transaction_.Database().Dialect(), columns_->get());
   if (result == 100) {
     eof_ = true;
     row_.clear();
     return;
   }
-  ThrowIfRunFailed(status);
+  ThrowIfFailed(status);
   row_.clear();
-  for (int i = 0; i < columns.Described(); ++i) {
-    row_.push_back(columns.Read(i, [this](const ISC_QUAD& id) { return ReadBlob(id); }));
+  for (int i = 0; i < columns_->Described(); ++i) {
+    row_.push_back(columns_->Read(i, [this](const ISC_QUAD& id) { return ReadBlob(id); }));
   }
 }
 
@@ -161,25 +182,12 @@ void FirebirdDataSet::Close() {
   eof_ = true;
   row_.clear();
   names_.clear();
-  Release();
-}
-
-void FirebirdDataSet::Release() {
-  std::unique_ptr<PreparedStatement> statement = std::move(statement_);
-  const bool cursorOpen = std::exchange(cursorOpen_, false);
-  const bool runFailed = std::exchange(runFailed_, false);
-  // A statement of a dropped connection is let go without a call to the client.
-  if (!statement || !statement->Live()) {
-    if (statement) statement->Forget();
-    return;
+  if (statement_ != 0 && generation_ == transaction_.Database().Generation() &&
+      transaction_.Database().Connected()) {
+    Status ignored;
+    isc_dsql_free_statement(ignored.get(), &statement_, DSQL_drop);
   }
-  if (runFailed || statement->IsDdl()) return;  // freed as it goes
-  if (cursorOpen) {
-    Status status;
-    isc_dsql_free_statement(status.get(), statement->Handle(), DSQL_close);
-    if (status.Failed()) return;
-  }
-  transaction_.Database().Statements().Keep(std::move(statement));
+  statement_ = 0;
 }
 
 }  // namespace platform::db::fb

@@ -13,8 +13,6 @@
 
 #include "platform/firebird/database.h"
 #include "platform/firebird/sqlda.h"
-#include "platform/firebird/statement_cache.h"
-#include "platform/firebird/status.h"
 
 namespace platform::db::fb {
 
@@ -38,8 +36,6 @@ class FirebirdDatabase final : public Database {
   unsigned short Dialect() const { return dialect_; }
   // Raised each time the attachment is dropped, so older handles are known to be dead.
   std::uint64_t Generation() const { return generation_; }
-  // The free prepared statements of the current attachment; emptied whenever it is dropped.
-  StatementCache& Statements() { return statements_; }
 
  private:
   void ReadDialect();
@@ -48,7 +44,6 @@ class FirebirdDatabase final : public Database {
   isc_db_handle handle_ = 0;
   unsigned short dialect_ = SQL_DIALECT_V6;
   std::uint64_t generation_ = 0;
-  StatementCache statements_;
 };
 
 class FirebirdTransaction final : public Transaction {
@@ -78,9 +73,8 @@ class FirebirdTransaction final : public Transaction {
   std::uint64_t generation_ = 0;
 };
 
-// Takes its prepared statement from the connection's cache when one of the same text is free, and
-// gives it back when it closes, unless running it failed (the table it reads may be gone or
-// changed) or it changed the metadata.
+// Prepares its statement at every open and frees it at close: a statement kept prepared would
+// hold its tables in use, and the point-of-sale side could not drop or recreate them meanwhile.
 class FirebirdDataSet final : public DataSet {
  public:
   explicit FirebirdDataSet(FirebirdTransaction& transaction) : transaction_(transaction) {}
@@ -100,21 +94,18 @@ class FirebirdDataSet final : public DataSet {
   void Close() override;
 
  private:
-  // Takes or prepares the statement and binds its parameters; the parameters' XSQLDA.
+  // Prepares the statement and binds its parameters; the parameters' XSQLDA.
   std::unique_ptr<Sqlda> Prepare();
-  // Throws the error of a failed execute or fetch; the statement is then not kept for reuse.
-  void ThrowIfRunFailed(const Status& status);
   void Fetch();
   std::string ReadBlob(const ISC_QUAD& id);
-  // Gives the statement back to the cache (closing its cursor), or frees it.
-  void Release();
+  bool IsSelect();
 
   FirebirdTransaction& transaction_;
   std::string sql_;
   std::vector<std::pair<std::string, Value>> params_;  // upper-cased names
-  std::unique_ptr<PreparedStatement> statement_;
-  bool cursorOpen_ = false;
-  bool runFailed_ = false;
+  isc_stmt_handle statement_ = 0;
+  std::uint64_t generation_ = 0;
+  std::unique_ptr<Sqlda> columns_;
   std::vector<std::string> names_;
   std::vector<Value> row_;
   bool open_ = false;

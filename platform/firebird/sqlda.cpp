@@ -40,16 +40,6 @@ Sqlda::Sqlda(int count)
   get()->sqln = static_cast<ISC_SHORT>(count);
 }
 
-std::unique_ptr<Sqlda> Sqlda::DescriptionCopy() const {
-  auto copy = std::make_unique<Sqlda>(Room());
-  std::memcpy(copy->memory_.data(), memory_.data(), XSQLDA_LENGTH(Room()));
-  for (int i = 0; i < Room(); ++i) {
-    copy->Var(i).sqldata = nullptr;
-    copy->Var(i).sqlind = nullptr;
-  }
-  return copy;
-}
-
 char* Sqlda::Buffer(int i, size_t size) {
   data_[i].assign(size == 0 ? 1 : size, 0);
   return data_[i].data();

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,10 +27,6 @@ class Sqlda {
   // How many variables the statement described, which may exceed the room made.
   int Described() const { return get()->sqld; }
   int Room() const { return get()->sqln; }
-
-  // A copy of the description alone, without values: each use of a prepared statement binds its
-  // parameters to a fresh copy, so no value or type of an earlier use is left behind.
-  std::unique_ptr<Sqlda> DescriptionCopy() const;
 
   // Gives every described column a data buffer of its type and a Null indicator.
   void AllocateColumns();
