@@ -1,7 +1,6 @@
 #include "server/print_job_frame.h"
 
 #include <algorithm>
-#include <clocale>
 #include <optional>
 
 #include "platform/text/cp1250.h"
@@ -179,15 +178,19 @@ bool DlePreCheckPasses(PrintJobContext& job) {
 void PrintJobFrame::Run(const PrintJobSteps& steps) {
   PrintBusyHold hold(services_.PrintBusy);
   if (!hold.Taken()) return BusyExit(services_.log);
-  std::setlocale(LC_NUMERIC, "C");  // numbers are written with "." as decimal separator
+  // Numbers are written with "." as the decimal separator: the program sets LC_NUMERIC to "C"
+  // once at start, before any thread exists (setlocale is not safe while other threads run, and a
+  // fiscal receipt may run on a connection thread).
   std::optional<PrintJobContext> job;
   try {
     job.emplace(services_.link, services_.POS1, services_.log, services_.clock, steps.PortNo,
                 steps.PrinterModel, steps.dataSetCount);
     RunJob(*job, steps, hold);
   } catch (...) {
-    // Error exit: the port closed, the objects freed, the guard released; the error goes on.
-    services_.link.CloseComPort();
+    // Error exit: the port closed, the objects freed, the guard released; the error goes on. An
+    // error after the guard was released (a failing log save at the normal end) must not touch
+    // the port, which may belong to the job that holds the guard now.
+    if (hold.Taken()) services_.link.CloseComPort();
     try {
       if (job) job->FreeDatabaseObjects();
     } catch (const std::exception&) {

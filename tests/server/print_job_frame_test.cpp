@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <clocale>
 #include <limits>
 #include <stdexcept>
 
@@ -142,13 +141,15 @@ TEST(PrintJobFrameTest, AFailingLogSaveLeavesTheNextHoldersGuardAlone) {
   EXPECT_EQ(f.PrintBusy.load(), 1);
 }
 
-TEST(PrintJobFrameTest, SetsTheDecimalSeparatorEvenAtThePortFailureExit) {
+TEST(PrintJobFrameTest, AFailingLogSaveLeavesTheNextHoldersPortOpen) {
   PrintJobFixture f;
-  ASSERT_NE(std::setlocale(LC_NUMERIC, "C.UTF-8"), nullptr);
-  f.port.opens = {false};
-  f.Run(NotingSteps(f));
-  EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
-  EXPECT_STREQ(std::localeconv()->decimal_point, ".");
+  f.onSave = [&f] {
+    f.PrintBusy = 1;  // another job took the guard and opened the port meanwhile
+    f.link.ConnectPrinter(2);
+    throw std::runtime_error("disk full");
+  };
+  EXPECT_THROW(f.frame.Run(NotingSteps(f)), std::runtime_error);
+  EXPECT_TRUE(f.link.IsOpen());
 }
 
 struct DleCase {
@@ -159,7 +160,9 @@ struct DleCase {
 };
 
 // Test output names a case by its name, not by its bytes.
-void PrintTo(const DleCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DleCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DlePreCheckTest : public ::testing::TestWithParam<DleCase> {};
 
