@@ -16,8 +16,8 @@ cleanup() {
   fiskalna_test_server_stop
   rm -rf "$work"
 }
-fiskalna_test_server_start
 trap cleanup EXIT
+fiskalna_test_server_start
 
 server="127.0.0.1/$FISKALNA_TEST_DB_PORT"
 bash "$root/tools/db/create-sample-db.sh" "$server:$FISKALNA_TEST_DB_DIR/idle.fdb" \

@@ -72,7 +72,6 @@ int main(int argc, char** argv) {
   const server::DriveC driveC = server::DriveC::FromEnvironment();
 
   server::ui::TFiskalna Fiskalna(boxes, driveC.Map(server::kLogFile), clock, headless);
-  const platform::TerminationSignalWatcher signalWatcher([&Fiskalna] { Fiskalna.Zakoncz1Click(); });
   server::Log log(Fiskalna.Memo(), mainThread, [&Fiskalna] { Fiskalna.SaveLog(); });
   const auto logLine = [&log](const std::string& line) { log.Line(line); };
 
@@ -101,7 +100,8 @@ int main(int argc, char** argv) {
   intake::Tserwerfiskf serwerfiskf({state.settings, state.counters, logLine, clock, intakeJobs,
                                     mainConnectionParams, &platform::db::NewFirebirdDatabase});
   // Requests in service hand work to the main thread, which must go on carrying it out while
-  // they end: on every way out of main, and in the shutdown hook before the event loop ends.
+  // they end: on every way out of main, after the event loop has ended (quitting it also ends
+  // every modal box that a request may be waiting for).
   const auto stopIntake = [&mainThread, &serwerfiskf] {
     mainThread.RunServing([&serwerfiskf] { serwerfiskf.Close(); });
   };
@@ -121,7 +121,8 @@ int main(int argc, char** argv) {
                                    serwerfiskf,
                                    [&terminationRequested] { terminationRequested = true; },
                                    [&Tdruk] { Tdruk.start(); },
-                                   &platform::db::NewFirebirdDatabase};
+                                   &platform::db::NewFirebirdDatabase,
+                                   [&log](bool enabled) { log.SetEnabled(enabled); }};
   try {
     server::FormCreate(input, services, state);
   } catch (const std::exception& e) {
@@ -130,15 +131,16 @@ int main(int argc, char** argv) {
   }
   log.SetEnabled(state.settings.LogEnabled);
 
-  Fiskalna.SetShutdownHook([&Tdruk, &stopIntake] {
-    Tdruk.stop();
-    stopIntake();
-  });
+  // No tick after "Zakoncz"; the intake is stopped once the event loop has ended.
+  Fiskalna.SetShutdownHook([&Tdruk] { Tdruk.stop(); });
 
   if (terminationRequested) return kTerminated;
   // Nobody could see or close the window that a failed start-up leaves; the error is on
   // standard error already.
   if (startUpFailed && headless) return kStartUpFailed;
+  // SIGINT and SIGTERM that came during start-up wait in the watcher's queue and are taken as
+  // soon as the event loop runs, where quitting works.
+  const platform::TerminationSignalWatcher signalWatcher([&Fiskalna] { Fiskalna.Zakoncz1Click(); });
   Fiskalna.ShowAtStart();
   return QApplication::exec();
 }

@@ -29,6 +29,7 @@ class StartUp {
     state_.counters.ClientThreadCount = 0;
     services_.enableTimer();
     FillLabels();
+    if (services_.applyLogEnabled) services_.applyLogEnabled(settings_.LogEnabled);
     services_.tcpServer.Open(settings_.listenAddress);
     services_.addLogLine(kListening);
   }
@@ -46,7 +47,8 @@ class StartUp {
     if (!input_.secrets.secrets) services_.boxes.ShowMessage(input_.secrets.problem);
     const std::string expected = input_.secrets.secrets ? input_.secrets.secrets->startCode : "";
     // Without a readable secrets file no start code can match.
-    if (!input_.secrets.secrets || platform::LowerAscii(Argument(0)) != expected) {
+    if (!input_.secrets.secrets || expected.empty() ||
+        platform::LowerAscii(Argument(0)) != expected) {
       services_.requestTermination();
     }
   }

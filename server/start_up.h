@@ -37,6 +37,8 @@ struct StartUpServices {
   std::function<void()> requestTermination;  // the program ends when its event loop starts
   std::function<void()> enableTimer;         // starts the 1000 ms poll timer
   DatabaseFactory openDatabase;
+  // Takes the logging setting before the TCP server opens, so a request never misses it.
+  std::function<void(bool)> applyLogEnabled;
 };
 
 // What start-up sets up: the settings, the counters and the main connection POS1.

@@ -23,9 +23,9 @@ cleanup() {
   done
   fiskalna_test_server_stop
 }
-fiskalna_test_server_start
 trap cleanup EXIT
 trap 'exit 130' INT TERM
+fiskalna_test_server_start
 
 mkdir -p "$run/com"
 database="$FISKALNA_TEST_DB_DIR/pos.fdb"

@@ -47,8 +47,9 @@ fi
 
 # shellcheck source=db/test-server.sh
 source "$root/tools/db/test-server.sh"
-fiskalna_test_server_start
 trap fiskalna_test_server_stop EXIT
+trap 'exit 130' INT TERM
+fiskalna_test_server_start
 
 status=0
 run_tests_in "$build" || status=1
@@ -59,7 +60,10 @@ if [ "$sanitizers" != 1 ]; then
     UBSAN_OPTIONS=print_stacktrace=1 run_tests_in "$sanitize_build" || status=1
   echo "=== the threaded unit tests with the thread sanitizer"
   for test in "${tsan_tests[@]}"; do
-    TSAN_OPTIONS=halt_on_error=1 "$tsan_build/$test" --gtest_brief=1 || status=1
+    out="$tsan_build/$(basename "$test").log"
+    TSAN_OPTIONS=halt_on_error=1 "$tsan_build/$test" --gtest_brief=1 2>&1 | tee "$out" ||
+      status=1
+    grep -qE '^\[  PASSED  \] [1-9][0-9]* tests?\.' "$out" || { echo "no test ran: $test" >&2; status=1; }
   done
 fi
 # One closing line for the main run: "tests: N passed, M failed".

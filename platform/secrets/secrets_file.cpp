@@ -41,6 +41,8 @@ SecretsReading ReadSecretsFile(const std::filesystem::path& file) {
   if (!in) return Refused(file, "nie można go odczytać.");
   Secrets secrets;
   for (std::string line; std::getline(in, line);) TakeLine(line, secrets);
+  // An empty start code would let an empty first argument start the program.
+  if (secrets.startCode.empty()) return Refused(file, "brak wpisu start_code.");
   return {secrets, {}};
 }
 

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -28,13 +29,14 @@ LineRead TcpConnection::ReadLine(std::chrono::steady_clock::time_point deadline,
                                  std::size_t maxLength) {
   for (;;) {
     const auto end = pending_.find("\r\n");
+    // A line is too long however it ends: found at once in a large receive, or still open.
+    if (std::min(end, pending_.size()) > maxLength) return {{}, LineEnd::kTooLong};
     if (end != std::string::npos) {
       LineRead read{pending_.substr(0, end), LineEnd::kLine};
       pending_.erase(0, end + 2);
       return read;
     }
     if (peerClosed_) return {std::exchange(pending_, {}), LineEnd::kPeerClosed};
-    if (pending_.size() > maxLength) return {{}, LineEnd::kTooLong};
     switch (WaitReadable(deadline, stopFd)) {
       case Wait::kTimedOut:
         return {{}, LineEnd::kTimedOut};

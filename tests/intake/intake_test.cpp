@@ -112,7 +112,8 @@ TEST_F(IntakeTest, AnswersInitExactlyAndGivesUpEverythingElseThatIsNoRequest) {
       {{"Init\r\n"}, false, ""},
       {{"INIT\r\n"}, false, ""},
       {{"init \r\n"}, false, ""},
-      {{std::string(2000, 'x')}, false, ""},  // no line end in sight: given up
+      {{std::string(2000, 'x')}, false, ""},               // no line end in sight: given up
+      {{std::string(1021, 'x') + "#1#1\r\n"}, false, ""},  // 1025 bytes before its line end
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Exchange(c.pieces, c.closeSending), c.answer) << ::testing::PrintToString(c.pieces);

@@ -43,5 +43,13 @@ TEST_F(SecretsFileTest, RefusesFilesOthersCanReadOrThatAreMissingNamingOnlyTheFi
   }
 }
 
+TEST_F(SecretsFileTest, RefusesAFileWithoutAStartCode) {
+  const auto file = Write("start_code=\ndb_password=topsecret\n", 0600);
+  const auto reading = ReadSecretsFile(file);
+  EXPECT_FALSE(reading.secrets);
+  EXPECT_NE(reading.problem.find("start_code"), std::string::npos) << reading.problem;
+  EXPECT_EQ(reading.problem.find("topsecret"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace platform

@@ -72,7 +72,8 @@ class StartUpTest : public ::testing::Test {
         [this](ConnectionParams params) {
           params_ = params;
           return std::make_unique<RecordingDatabase>(std::move(params), recorder_, failConnect_);
-        }};
+        },
+        applyLogEnabled_};
     try {
       FormCreate(input_, services, *state_);
     } catch (const std::exception& e) {
@@ -88,6 +89,7 @@ class StartUpTest : public ::testing::Test {
   std::unique_ptr<ProgramState> state_ = std::make_unique<ProgramState>();
   ConnectionParams params_;
   bool failConnect_ = false;
+  std::function<void(bool)> applyLogEnabled_;
 };
 
 const char* const kFullIni =
@@ -135,6 +137,24 @@ TEST_F(StartUpTest, WrongStartCodeRequestsTerminationYetStartUpRunsOn) {
     EXPECT_EQ(recorder_.events.front(), "terminate") << code;
     EXPECT_EQ(recorder_.events.back(), "log: Nas\xB3uchiwanie...") << code;
   }
+}
+
+TEST_F(StartUpTest, AnEmptyStartCodeNeverMatches) {
+  WriteIni(kFullIni);
+  input_.secrets.secrets = platform::Secrets{"", "masterkey"};
+  Run({"", "fiskalna.ini"});
+  EXPECT_EQ(recorder_.events.front(), "terminate");
+}
+
+TEST_F(StartUpTest, TheLoggingSettingIsAppliedBeforeTheTcpServerOpens) {
+  WriteIni(kFullIni);
+  applyLogEnabled_ = [this](bool enabled) {
+    recorder_.events.push_back(enabled ? "logging on" : "logging off");
+  };
+  Run({"abcd123456", "fiskalna.ini"});
+  EXPECT_EQ(recorder_.events,
+            (std::vector<std::string>{"connect: 127.0.0.1:/srv/pos.fdb", "timer", "logging on",
+                                      "tcp open: 127.0.0.1", "log: Nas\xB3uchiwanie..."}));
 }
 
 TEST_F(StartUpTest, UnusableSecretsFileSaysSoOnceAndNoCodeMatches) {

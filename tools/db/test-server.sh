@@ -132,13 +132,15 @@ fiskalna_test_server_start() {
   fi
   local state port password
   state=$(mktemp -d /tmp/fiskalna-fb.XXXXXX)
+  # Known at once, so that a stop (a trap, a cancelled run) finds a half-started server too.
+  export FISKALNA_TEST_DB_STATE=$state
   password=$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')
   for _ in 1 2 3; do
-    port=$(fiskalna_free_port) || return 1
+    port=$(fiskalna_free_port) || break
     echo "$port" >"$state/port"
     (umask 077 && echo "$password" >"$state/password")
     if [ ! -d "$state/root" ]; then
-      fiskalna_test_server_prepare "$state" "$port" "$password" || return 1
+      fiskalna_test_server_prepare "$state" "$port" "$password" || break
     else
       sed -i "s/^RemoteServicePort = .*/RemoteServicePort = $port/" "$state/root/firebird.conf"
     fi
@@ -147,16 +149,14 @@ fiskalna_test_server_start() {
     fi
     port=
   done
-  [ -n "$port" ] || return 1
-  fiskalna_test_server_templates "$state" || {
-    fiskalna_test_server_halt "$state"
+  if [ -z "$port" ] || ! fiskalna_test_server_templates "$state"; then
+    fiskalna_test_server_stop
     return 1
-  }
+  fi
   export FISKALNA_TEST_DB_HOST=127.0.0.1
   export FISKALNA_TEST_DB_PORT=$port
   export FISKALNA_TEST_DB_PASSWORD=$password
   export FISKALNA_TEST_DB_DIR=$state/db
-  export FISKALNA_TEST_DB_STATE=$state
   export FISKALNA_TEST_SERVER_SCRIPT=$fiskalna_test_server_script
   echo "test-server: Firebird on 127.0.0.1:$port (state $state)"
 }
