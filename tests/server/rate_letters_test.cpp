@@ -5,22 +5,15 @@
 
 #include "printer/printer_link.h"
 #include "tests/fakes/fake_clock.h"
+#include "tests/fakes/fake_error_popup.h"
 #include "tests/fakes/fake_message_boxes.h"
 #include "tests/fakes/fake_serial_port.h"
+#include "tests/server/sample_vat_rates.h"
 
 namespace server {
 namespace {
 
 using ::testing::ElementsAre;
-
-// Ids 1 to 5 at 23, 8, 5, 0 and 0 percent, id 4 exempt; id 6 at 7, id 7 at 6 percent.
-VatRates SampleRates() {
-  VatRates rates;
-  const std::uint8_t percents[] = {23, 8, 5, 0, 0, 7, 6};
-  for (std::size_t id = 1; id <= 7; ++id) rates.VatPercent[id] = percents[id - 1];
-  rates.ExemptVatId = 4;
-  return rates;
-}
 
 // The letters of consecutive rows of one receipt, NUL shown as "0".
 std::string Letters(const std::string& model, const std::vector<std::int32_t>& ids,
@@ -83,10 +76,7 @@ TEST(RateLettersTest, IdsOutsideTheTableAndAnUnreadPrinterTableAreErrors) {
 }
 
 TEST(MissingRateExitTest, CancelsTheReceiptClosesThePortAndShowsThePercent) {
-  struct Popup : ErrorPopup {
-    void ShowModal(const std::string& text) override { texts.push_back(text); }
-    std::vector<std::string> texts;
-  } popup;
+  fakes::FakeErrorPopup popup;
   fakes::FakeSerialPort port;
   fakes::FakeClock clock;
   fakes::FakeMessageBoxes boxes;
@@ -96,7 +86,7 @@ TEST(MissingRateExitTest, CancelsTheReceiptClosesThePortAndShowsThePercent) {
   ASSERT_EQ(port.writes.size(), 1u);
   EXPECT_THAT(port.writes[0], ::testing::HasSubstr("prncancel\t#"));
   EXPECT_FALSE(port.IsOpen());
-  EXPECT_THAT(popup.texts, ElementsAre("Stawka 7% nie wyst\xEApuje w urz\xB9"
+  EXPECT_THAT(popup.shown, ElementsAre("Stawka 7% nie wyst\xEApuje w urz\xB9"
                                        "dzeniu fiskalnym."));
 }
 

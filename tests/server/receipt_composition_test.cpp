@@ -7,6 +7,7 @@
 #include "server/article_query.h"
 #include "server/operator_right.h"
 #include "tests/server/print_job_fixture.h"
+#include "tests/server/sample_vat_rates.h"
 
 namespace server {
 namespace {
@@ -62,15 +63,6 @@ struct Order {
   std::vector<fakes::Row> rights = {{{"upr_value", std::string("F")}}};
   std::vector<fakes::Row> articles;
 };
-
-// Ids 1 to 5 at 23, 8, 5, 0 and 0 percent, id 4 exempt; id 6 at 7, id 7 at 6 percent.
-VatRates SampleRates() {
-  VatRates rates;
-  const std::uint8_t percents[] = {23, 8, 5, 0, 0, 7, 6};
-  for (std::size_t id = 1; id <= 7; ++id) rates.VatPercent[id] = percents[id - 1];
-  rates.ExemptVatId = 4;
-  return rates;
-}
 
 struct RecordingPopup : ErrorPopup {
   explicit RecordingPopup(testing::Trace& trace) : trace(trace) {}

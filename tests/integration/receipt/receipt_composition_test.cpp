@@ -16,6 +16,7 @@
 #include "server/log_view.h"
 #include "server/operator_right.h"
 #include "server/rate_letters.h"
+#include "tests/fakes/fake_error_popup.h"
 #include "tests/fakes/fake_message_boxes.h"
 #include "tests/fakes/temp_folder.h"
 #include "tests/support/test_database.h"
@@ -27,11 +28,6 @@ using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
 using Strings = std::vector<std::string>;
 using namespace std::chrono_literals;
-
-struct RecordingPopup : server::ErrorPopup {
-  void ShowModal(const std::string& text) override { texts.push_back(text); }
-  Strings texts;
-};
 
 // Order composition as the fiscal receipt job runs it, on COM1 of a private folder.
 class ReceiptOnServer {
@@ -79,7 +75,7 @@ class ReceiptOnServer {
   platform::DirectMainThread mainThread;
   server::Log log{view, mainThread, [] {}, true};
   server::Settings settings;
-  RecordingPopup popup;
+  fakes::FakeErrorPopup popup;
 };
 
 std::string Line(const std::string& name, char vt, int price, const std::string& quantity) {
@@ -160,7 +156,7 @@ TEST(ReceiptOnServerTest, ARateMissingInThePrinterCancelsTheReceipt) {
   const Strings bodies = f.FrameBodies(7);
   ASSERT_EQ(bodies.size(), 6u);
   EXPECT_EQ(bodies.back(), "prncancel\t");
-  EXPECT_THAT(f.popup.texts, ElementsAre("Stawka 5% nie wyst\xEApuje w urz\xB9"
+  EXPECT_THAT(f.popup.shown, ElementsAre("Stawka 5% nie wyst\xEApuje w urz\xB9"
                                          "dzeniu fiskalnym."));
   EXPECT_FALSE(f.link.IsOpen());
 }
