@@ -3,14 +3,10 @@
 #include "platform/firebird/firebird.h"
 #include "platform/firebird/named_params.h"
 #include "platform/firebird/status.h"
+#include "platform/text/cp1250.h"
 
 namespace platform::db::fb {
 namespace {
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 constexpr int kColumnRoom = 32;
 
@@ -23,7 +19,7 @@ void FirebirdDataSet::SetSql(const std::string& sql) {
 }
 
 void FirebirdDataSet::SetParam(const std::string& name, Value value) {
-  const std::string key = Upper(name);
+  const std::string key = UpperAscii(name);
   auto it =
       std::find_if(params_.begin(), params_.end(), [&](const auto& p) { return p.first == key; });
   if (it != params_.end()) {
@@ -170,7 +166,7 @@ std::string FirebirdDataSet::ReadBlob(const ISC_QUAD& id) {
 
 Field FirebirdDataSet::FieldByName(const std::string& name) const {
   if (!open_) throw DbError("Dataset is not open");
-  const std::string key = Upper(name);
+  const std::string key = UpperAscii(name);
   const auto it = std::find(names_.begin(), names_.end(), key);
   if (it == names_.end()) throw DbError("Field '" + name + "' not found");
   if (eof_) throw DbError("Dataset has no current row (field '" + name + "')");

@@ -1,10 +1,11 @@
 #include "platform/firebird/sqlda.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+
+#include "platform/text/cp1250.h"
 
 namespace platform::db::fb {
 namespace {
@@ -56,9 +57,7 @@ void Sqlda::AllocateColumns() {
 
 std::string Sqlda::ColumnName(int i) const {
   const XSQLVAR& var = Var(i);
-  std::string name(var.aliasname, var.aliasname_length);
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return name;
+  return UpperAscii(std::string_view(var.aliasname, var.aliasname_length));
 }
 
 Value Sqlda::Read(int i, const BlobReader& readBlob) const {

@@ -1,7 +1,8 @@
 #include "tests/fakes/fake_database.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "platform/text/cp1250.h"
 
 namespace fakes {
 namespace {
@@ -9,11 +10,6 @@ namespace {
 using platform::db::DbError;
 using platform::db::Field;
 using platform::db::Value;
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 class FakeDataSet : public platform::db::DataSet {
  public:
@@ -47,7 +43,8 @@ class FakeDataSet : public platform::db::DataSet {
     if (!open_) throw DbError("Dataset is not open");
     if (Eof()) throw DbError("Dataset has no current row (field '" + name + "')");
     for (const auto& [column, value] : rows_[current_]) {
-      if (Upper(column) == Upper(name)) return Field(Upper(column), value);
+      if (platform::UpperAscii(column) == platform::UpperAscii(name))
+        return Field(platform::UpperAscii(column), value);
     }
     throw DbError("Field '" + name + "' not found");
   }
@@ -153,9 +150,9 @@ std::vector<Row> FakeDatabase::Run(const std::string& sql, const BoundParams& pa
   statements_.push_back({sql, params, query});
   Record((query ? "open " : "exec ") + sql);
   if (!connected_) throw DbError("Database is not connected");
-  const std::string text = Upper(sql);
+  const std::string text = platform::UpperAscii(sql);
   for (const Handler& handler : handlers_) {
-    if (text.find(Upper(handler.fragment)) == std::string::npos) continue;
+    if (text.find(platform::UpperAscii(handler.fragment)) == std::string::npos) continue;
     if (handler.error) throw DbError(*handler.error);
     return handler.rows;
   }
