@@ -29,7 +29,7 @@ printf '[terminal]\ntrm_id=1\n[general]\nserwerSQL=firebird\nserwerPos=%s\ndatab
 
 cd "$work"
 QT_QPA_PLATFORM=offscreen FISKALNA_SECRETS="$work/secrets" FISKALNA_DRIVE_C="$work" \
-  "$build/server/program/fiskalna" abcd123456 fiskalna.ini 2>"$work/stderr.txt" &
+  "$build/program/fiskalna" abcd123456 fiskalna.ini 2>"$work/stderr.txt" &
 pid=$!
 sleep 3  # start-up and the first tick
 ticks=$(getconf CLK_TCK)

@@ -71,7 +71,7 @@ and watch run/frames.txt (the daily report is the body 2372, "#r").
 TEXT
 cd "$run"
 FISKALNA_SECRETS="$run/secrets" FISKALNA_COM_DIR="$run/com" FISKALNA_DRIVE_C="$run" \
-  "$build/server/program/fiskalna" abcd123456 fiskalna.ini &
+  "$build/program/fiskalna" abcd123456 fiskalna.ini &
 fiskalna_pid=$!
 # Waiting in the background lets Ctrl+C and kill reach the traps at once.
 wait "$fiskalna_pid"

@@ -1,103 +1,15 @@
 // The program as a process: start-up's outcomes seen from outside, without a display.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <thread>
 
-#include "tests/fakes/temp_folder.h"
+#include "tests/integration/program/program_run.h"
 #include "tests/support/test_database.h"
 #include "tools/simulator/printer_simulator.h"
 
 namespace {
 
-// A run of fiskalna in a folder of its own, with its standard error in a file.
-class ProgramRun {
- public:
-  ProgramRun() { WriteSecrets("abcd123456", testsupport::Server().password, 0600); }
-  ~ProgramRun() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  void WriteSecrets(const std::string& code, const std::string& password, mode_t mode) {
-    std::ofstream(dir_ / "secrets")
-        << "start_code=" << code << "\ndb_password=" << password << "\n";
-    ::chmod((dir_ / "secrets").c_str(), mode);
-  }
-  void WriteIni(const std::string& databaseName) {
-    const auto colon = databaseName.find(':', databaseName.find('/'));
-    std::ofstream(dir_ / "fiskalna.ini")
-        << "[terminal]\ntrm_id=1\n[general]\nserwerSQL=firebird\nserwerPos="
-        << databaseName.substr(0, colon) << "\ndatabasePos=" << databaseName.substr(colon + 1)
-        << "\n[fiskalna]\nlogowanie=1\nip_host=127.0.0.1\n";
-  }
-
-  void Start(std::vector<std::string> arguments) {
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::chdir(dir_.c_str());
-      const int err = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      ::dup2(err, 2);
-      ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-      ::setenv("FISKALNA_SECRETS", (dir_ / "secrets").c_str(), 1);
-      ::setenv("FISKALNA_DRIVE_C", dir_.c_str(), 1);
-      ::setenv("FISKALNA_COM_DIR", dir_.c_str(), 1);
-      std::vector<char*> argv{const_cast<char*>(FISKALNA_PROGRAM)};
-      for (auto& a : arguments) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(FISKALNA_PROGRAM, argv.data());
-      ::_exit(127);
-    }
-  }
-
-  // The exit status, or -1 when the program still runs after the given time.
-  int WaitForExit(std::chrono::seconds limit = std::chrono::seconds(20)) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return -1;
-  }
-
-  bool WaitForStderr(const std::string& text, std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-      if (Stderr().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-
-  std::string Stderr() const {
-    std::ifstream in(dir_ / "stderr.txt");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
-  void Signal(int number) const { ::kill(pid_, number); }
-  const std::filesystem::path& Dir() const { return dir_; }
-
- private:
-  fakes::TempFolder folder_;
-  const std::filesystem::path& dir_ = folder_.Path();
-  pid_t pid_ = -1;
-};
+using programtest::ProgramRun;
 
 TEST(ProgramTest, CompleteStartUpListensPollsPrintsReportsAndStopsOnSigterm) {
   testsupport::TestDatabase database(testsupport::TestDatabase::Contents::kSchemaOnly);
@@ -125,12 +37,7 @@ TEST(ProgramTest, CompleteStartUpListensPollsPrintsReportsAndStopsOnSigterm) {
 
   run.Signal(SIGTERM);
   EXPECT_EQ(run.WaitForExit(), 0) << run.Stderr();
-  std::ifstream logFile(run.Dir() / "fisk.log", std::ios::binary);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(logFile, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line.rfind("ZAPIS - ", 0) == 0 ? "ZAPIS - " : line);
-  }
+  const std::vector<std::string> lines = run.LogFileLines();
   const std::vector<std::string> oneReport = {"begin", "  zmknieci trm:1", "end", "ZAPIS - "};
   std::vector<std::string> expected = {"Nas\xB3uchiwanie..."};  // start-up's line, saved too
   expected.insert(expected.end(), oneReport.begin(), oneReport.end());
