@@ -34,6 +34,12 @@ struct BookingStatement {
   SqlParams params;
 };
 
+// What a confirmation row books, for the line that says it was not booked.
+const char* const kNotRaisedCounter = "licznik wydruku fiskalnego nie zwiekszony";
+const char* const kNotRequeued = "zamowienie nie dodane ponownie do kolejki";
+const char* const kNotMarkedNorRequeued =
+    "utrata portu nie zapisana, zamowienie nie dodane ponownie do kolejki";
+
 // The job's parameters, as the steps of the job use them.
 struct FiscalReceipt {
   const FiscalReceiptServices& services;
@@ -44,6 +50,7 @@ struct FiscalReceipt {
   std::string PrinterModel;
   std::string model;  // upper-cased
   VatRates vat;
+  ReceiptPlan plan;
 };
 
 bool IsModel(const std::string& model, std::initializer_list<const char*> names) {
@@ -87,28 +94,31 @@ BookingStatement RequeueOrder(const FiscalReceipt& receipt) {
            {"pos_id", std::int64_t{receipt.JobTerminal}}}};
 }
 
-// The statements of one confirmation row and their commit, as one block whose failure is ignored:
-// no line, no message; the rest of the block is skipped and the transaction, still active, is
-// rolled back when the job frees it, so the block keeps all its changes or none.
+// The statements of one confirmation row and their commit, as one block: a failure skips the rest
+// of the block, and the transaction, still active, is rolled back when the job frees it, so the
+// block keeps all its changes or none. The receipt is printed by then, so the job goes on; the
+// failure is logged with the order and what was not booked, whatever the logging setting says:
+// the operator has to book it by hand.
 void Book(PrintJobContext& job,
           const std::vector<BookingStatement (*)(const FiscalReceipt&)>& steps,
-          const FiscalReceipt& receipt) {
+          const char* notBooked, const FiscalReceipt& receipt) {
   try {
     for (const auto step : steps) RunStatement(job, step(receipt));
     job.transaction().Commit();
-  } catch (const std::exception&) {
-    // The bookkeeping must not stop a receipt that is already printed.
+  } catch (const std::exception& error) {
+    job.log().Always("  NIEUDANE KSIEGOWANIE zamowienia " + std::to_string(receipt.OrdersId) +
+                     ": " + notBooked + ": " + error.what());
   }
 }
 
 void BookConfirmation(PrintJobContext& job, ConfirmationRow row, const FiscalReceipt& receipt) {
   switch (row) {
     case ConfirmationRow::kRequeue:
-      return Book(job, {RequeueOrder}, receipt);
+      return Book(job, {RequeueOrder}, kNotRequeued, receipt);
     case ConfirmationRow::kPrinted:
-      return Book(job, {RaisePrintCounter}, receipt);
+      return Book(job, {RaisePrintCounter}, kNotRaisedCounter, receipt);
     case ConfirmationRow::kPortLost:
-      return Book(job, {MarkPortLost, RequeueOrder}, receipt);
+      return Book(job, {MarkPortLost, RequeueOrder}, kNotMarkedNorRequeued, receipt);
     case ConfirmationRow::kNothing:
       return;
   }
@@ -126,20 +136,23 @@ void ConfirmReceipt(PrintJobContext& job, const FiscalReceipt& receipt) {
                    receipt);
 }
 
-// The job's work after "begin".
+// The job's work after "begin". The printer's rate table is read before the rows are removed, so
+// a printer whose answer cannot be read leaves the order queued rather than lost.
 JobEnd PrintReceipt(PrintJobContext& job, const FiscalReceipt& receipt) {
-  // Rows that stay would have the poll print the order again: a second fiscal receipt of one
-  // sale, and one every tick while the removal keeps failing. The receipt waits for them instead.
-  if (!job.DeleteJobRows(kDeleteOrderRows, {{"orders_id", std::int64_t{receipt.OrdersId}}}, "")) {
-    return JobEnd::kNormalEnd;
-  }
   std::optional<PrinterRates> printerRates;
   if (!IsModel(receipt.model, {"KORVAL", "ELZAB", "POSNET3"})) {
     printerRates = receipt.services.parts.readPrinterRateTable(job.link());
   }
+  // Rows that stay would have the poll print the order again: a second fiscal receipt of one
+  // sale, and one every tick while the removal keeps failing. The receipt waits for them instead;
+  // rows already gone mean another job has printed the order.
+  const SqlParams order{{"orders_id", std::int64_t{receipt.OrdersId}}};
+  if (job.DeleteJobRows(kDeleteOrderRows, order, "") != Deletion::kRemoved) {
+    return JobEnd::kNormalEnd;
+  }
   const ReceiptInputs inputs{receipt.OrdersId, receipt.services.settings, receipt.vat, printerRates,
                              receipt.services.popup};
-  if (receipt.services.parts.composeReceipt(job, inputs) == ReceiptEnd::kMissingRate) {
+  if (receipt.services.parts.sendReceipt(job, receipt.plan, inputs) == ReceiptEnd::kMissingRate) {
     return JobEnd::kFurtherExit;
   }
   ConfirmReceipt(job, receipt);
@@ -164,6 +177,7 @@ void WydrukFiskalny(PrintJobFrame& frame, const FiscalReceiptServices& services,
                         QueueOrder,
                         PrinterModel,
                         platform::UpperAscii(PrinterModel),
+                        {},
                         {}};
   const std::string port = std::to_string(PortNo);
   PrintJobSteps steps;
@@ -173,7 +187,9 @@ void WydrukFiskalny(PrintJobFrame& frame, const FiscalReceiptServices& services,
   steps.skipModels = {"POSNET3", "ELZAB"};
   steps.endOrder = NormalEndOrder::kCloseThenWait;
   steps.beforePort = [&](PrintJobContext& job) {
-    receipt.vat = services.parts.readDatabaseVatRates(job.dataSet(kQueryDataSet));
+    receipt.vat = ReadingReceiptData(
+        [&] { return services.parts.readDatabaseVatRates(job.dataSet(kQueryDataSet)); });
+    receipt.plan = services.parts.readReceipt(job, OrdersId, services.settings, receipt.vat);
     job.log().Line("**Proba podlaczenia portu:" + port);
   };
   steps.afterPortOpen = [&](PrintJobContext& job) {

@@ -14,12 +14,16 @@
 
 namespace server {
 
-// The parts of a fiscal receipt that the job calls: the VAT rates of the database, the printer's
-// rate table and the composition of the receipt. The real ones by default; tests put fakes in.
+// The parts of a fiscal receipt that the job calls: the VAT rates of the database, the order's
+// receipt as read and checked, the printer's rate table and the sending of the receipt. The real
+// ones by default; tests put fakes in.
 struct ReceiptParts {
   std::function<VatRates(platform::db::DataSet&)> readDatabaseVatRates = ReadDatabaseVatRates;
+  std::function<ReceiptPlan(PrintJobContext&, std::int32_t, const Settings&, const VatRates&)>
+      readReceipt = ReadReceipt;
   std::function<PrinterRates(printer::PrinterLink&)> readPrinterRateTable = ReadPrinterRateTable;
-  std::function<ReceiptEnd(PrintJobContext&, const ReceiptInputs&)> composeReceipt = ComposeReceipt;
+  std::function<ReceiptEnd(PrintJobContext&, const ReceiptPlan&, const ReceiptInputs&)>
+      sendReceipt = SendReceipt;
 };
 
 // What the fiscal receipt uses besides the frame; borrowed, must outlive the call. The settings
@@ -32,15 +36,16 @@ struct FiscalReceiptServices {
 
 // The fiscal receipt of one order, in the given frame on the caller's thread (the poll's main
 // thread, or a TCP connection thread: the frame's database, log and clock must be usable there).
-// Reads the VAT rates before the port is opened; a port that will not open moves every job row of
-// the order back in the queue (kolejka QueueOrder + 1, up to 4; that update failing is an error);
-// after "begin" it removes every job row of the order, reads the printer's rate table for the
-// models that use it, has the receipt composed and sent, asks the printer with ENQ whether it went
-// through and books the answer: the order's print counter raised, the order queued again, both,
-// or nothing. When the rows cannot be removed, nothing is printed and the rows wait for the poll,
-// so that one order never gets two receipts. A rate missing in the printer ends the job after the
-// composition's own exit, with nothing booked. PrinterModel is compared upper-cased and written
-// back unchanged.
+// Before the port is opened it reads the VAT rates and the order, and checks every value the
+// receipt needs: bad order data throws ReceiptDataError with the rows untouched and nothing sent.
+// A port that will not open moves every job row of the order back in the queue (kolejka
+// QueueOrder + 1, up to 4; that update failing is an error). After "begin" it reads the printer's
+// rate table for the models that use it, then removes every job row of the order; only when that
+// removed the rows does it send the receipt, ask the printer with ENQ whether it went through and
+// book the answer: the order's print counter raised, the order queued again, both, or nothing. A
+// booking that fails is logged whatever the logging setting says. A rate missing in the printer
+// ends the job after the composition's own exit, with nothing booked. PrinterModel is compared
+// upper-cased and written back unchanged.
 void WydrukFiskalny(PrintJobFrame& frame, const FiscalReceiptServices& services,
                     std::int32_t OrdersId, std::int32_t PortNo, std::int32_t JobTerminal,
                     std::int32_t QueueOrder, const std::string& PrinterModel);

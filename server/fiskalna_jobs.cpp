@@ -26,17 +26,17 @@ void FiskalnaJobs::WydrukFiskalny(std::int32_t OrdersId, std::int32_t PortNo,
 }
 
 void FiskalnaJobs::ZamykanieDoby(std::int32_t PortNo, std::int32_t JobTerminal,
-                                 const std::string& PrinterModel) {
+                                 const std::string& PrinterModel, std::int32_t RowOrdersId) {
   auto frame = Frame();
-  server::ZamykanieDoby(frame, PortNo, JobTerminal, PrinterModel);
+  server::ZamykanieDoby(frame, PortNo, JobTerminal, PrinterModel, RowOrdersId);
 }
 
 void FiskalnaJobs::RaportOkresowy(std::int32_t PortNo, std::int32_t JobTerminal,
                                   const std::string& PrinterModel,
                                   const platform::db::DateTime& DataOd,
-                                  const platform::db::DateTime& DataDo) {
+                                  const platform::db::DateTime& DataDo, std::int32_t RowOrdersId) {
   auto frame = Frame();
-  server::RaportOkresowy(frame, PortNo, JobTerminal, PrinterModel, DataOd, DataDo);
+  server::RaportOkresowy(frame, PortNo, JobTerminal, PrinterModel, DataOd, DataDo, RowOrdersId);
 }
 
 void FiskalnaJobs::WydrukNIEFiskalny(std::int32_t OrdersId, std::int32_t PortNo,

@@ -34,11 +34,11 @@ class FiskalnaJobs : public PrintJobs {
 
   void WydrukFiskalny(std::int32_t OrdersId, std::int32_t PortNo, std::int32_t JobTerminal,
                       std::int32_t QueueOrder, const std::string& PrinterModel) override;
-  void ZamykanieDoby(std::int32_t PortNo, std::int32_t JobTerminal,
-                     const std::string& PrinterModel) override;
+  void ZamykanieDoby(std::int32_t PortNo, std::int32_t JobTerminal, const std::string& PrinterModel,
+                     std::int32_t RowOrdersId) override;
   void RaportOkresowy(std::int32_t PortNo, std::int32_t JobTerminal,
                       const std::string& PrinterModel, const platform::db::DateTime& DataOd,
-                      const platform::db::DateTime& DataDo) override;
+                      const platform::db::DateTime& DataDo, std::int32_t RowOrdersId) override;
   void WydrukNIEFiskalny(std::int32_t OrdersId, std::int32_t PortNo,
                          const std::string& PrinterModel) override;
 

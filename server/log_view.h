@@ -19,8 +19,12 @@ class LogView {
   virtual void Clear() = 0;
 };
 
+// The lines of a text added to the log: it breaks at CR LF and at a bare LF (the database's
+// messages join their parts with LF), so that every line of the log file ends with CR LF.
+std::vector<std::string> SplitLogLines(const std::string& text);
+
 // A view without a window, used by tests and wherever no window is drawn: every added line (split
-// at CR LF) is shown as it is, never wrapped.
+// by SplitLogLines) is shown as it is, never wrapped.
 class MemoryLogView : public LogView {
  public:
   void AddLine(const std::string& line) override;

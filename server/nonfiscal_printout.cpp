@@ -112,14 +112,15 @@ void WydrukNIEFiskalny(PrintJobFrame& frame, std::int32_t OrdersId, std::int32_t
   steps.work = [OrdersId](PrintJobContext& job) {
     const OrderHead head = ReadOrderHead(job, OrdersId);
     const std::vector<Article> articles = ReadArticles(job, OrdersId);
-    PrintOrder(job.link(), OrdersId, head, articles);
+    // Every row of the order goes, of any kind and terminal: a queued receipt of it included. The
+    // printout follows only when they went, so one row never gives two printouts.
+    if (job.DeleteJobRows(kDeleteOrderRows, {{"orders_id", std::int64_t{OrdersId}}}, "") ==
+        Deletion::kRemoved) {
+      PrintOrder(job.link(), OrdersId, head, articles);
+    }
     return JobEnd::kNormalEnd;
   };
   steps.endOrder = NormalEndOrder::kWaitThenClose;
-  // Every row of the order goes, of any kind and terminal: a queued receipt of it included.
-  steps.afterEndPortClosed = [OrdersId](PrintJobContext& job) {
-    job.DeleteJobRows(kDeleteOrderRows, {{"orders_id", std::int64_t{OrdersId}}}, "");
-  };
   frame.Run(steps);
 }
 

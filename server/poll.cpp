@@ -2,6 +2,7 @@
 
 #include "platform/text/str_to_int.h"
 #include "server/date_time_text.h"
+#include "server/receipt_data_error.h"
 
 namespace server {
 namespace {
@@ -57,32 +58,59 @@ void Poll::RunTick() {
     services_.logLine(LongTimeText(services_.clock.Now()) + " ---Brak polaczenia z baza---");
     return;
   }
-  JobRow job;
-  if (SelectFirstStartableRow(job)) Dispatch(job);
+  Chosen chosen;
+  if (!SelectFirstStartableRow(chosen)) return;
+  try {
+    Dispatch(chosen.job);
+  } catch (const ReceiptDataError& error) {
+    SayBadOrder(chosen, error.what());
+  }
+}
+
+// Said once for the row and the reason; the tick itself has not failed.
+void Poll::SayBadOrder(const Chosen& chosen, const std::string& reason) {
+  std::string& said = badOrders_[chosen.description];
+  if (said == reason) return;
+  said = reason;
+  services_.logLine("--pominiety wiersz paragony (" + reason + "): " + chosen.description);
+  services_.boxes.ShowError("Zam\xF3wienie " + std::to_string(chosen.job.OrdersId) +
+                            " nie mo\xBF"
+                            "e by\xE6 wydrukowane: " +
+                            reason);
 }
 
 // Runs the selection and takes the first row that can be started; rows before it that never can
-// are passed over (and reported once) so that they do not hold up the queue. They stay in the
-// table. The tick's transaction and query end before a job starts; the tick only reads, so its
-// transaction is a read-only one, which costs the server less at every tick.
-bool Poll::SelectFirstStartableRow(JobRow& job) {
+// are passed over (and reported once) so that they do not hold up the queue, and rows whose order
+// could not make a receipt wait until no other row can start. They all stay in the table. The
+// tick's transaction and query end before a job starts; the tick only reads, so its transaction
+// is a read-only one, which costs the server less at every tick.
+bool Poll::SelectFirstStartableRow(Chosen& chosen) {
   auto transaction = state_.POS1->NewTransaction(platform::db::TransactionMode::kReadOnly);
   auto query = transaction->NewDataSet();
   query->SetSql(kSelectJobs);
   query->SetParam("terminal_id", std::int64_t{platform::StrToInt(state_.settings.TerminalId)});
   query->Open();
+  std::optional<Chosen> waiting;  // the first row of a bad order
+  std::set<std::string> seen;
   for (; !query->Eof(); query->Next()) {
     JobRowReading reading = ReadJobRow(*query);
-    if (reading.row) {
-      job = std::move(*reading.row);
+    seen.insert(reading.description);
+    if (reading.row && !badOrders_.count(reading.description)) {
+      chosen = {std::move(*reading.row), std::move(reading.description)};
       return true;
     }
-    if (passedOver_.insert(reading.description).second) {
+    if (reading.row) {
+      if (!waiting) waiting = Chosen{std::move(*reading.row), std::move(reading.description)};
+    } else if (passedOver_.insert(reading.description).second) {
       services_.logLine("--pominiety wiersz paragony (" + reading.problem +
                         "): " + reading.description);
     }
   }
-  return false;
+  // The whole queue was read: bad orders no longer in it are forgotten.
+  std::erase_if(badOrders_, [&seen](const auto& entry) { return !seen.count(entry.first); });
+  if (!waiting) return false;
+  chosen = std::move(*waiting);
+  return true;
 }
 
 void Poll::Dispatch(const JobRow& job) {
@@ -90,9 +118,10 @@ void Poll::Dispatch(const JobRow& job) {
   if (job.kind == "N") {
     jobs.WydrukNIEFiskalny(job.OrdersId, job.PortNo, job.PrinterModel);
   } else if (job.kind == "O") {
-    jobs.RaportOkresowy(job.PortNo, job.JobTerminal, job.PrinterModel, *job.DataOd, *job.DataDo);
+    jobs.RaportOkresowy(job.PortNo, job.JobTerminal, job.PrinterModel, *job.DataOd, *job.DataDo,
+                        job.OrdersId);
   } else if (job.kind == "Z") {
-    jobs.ZamykanieDoby(job.PortNo, job.JobTerminal, job.PrinterModel);
+    jobs.ZamykanieDoby(job.PortNo, job.JobTerminal, job.PrinterModel, job.OrdersId);
   } else if (state_.counters.PrintBusy.load() == 0) {
     jobs.WydrukFiskalny(job.OrdersId, job.PortNo, job.JobTerminal, job.QueueOrder,
                         job.PrinterModel);

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/text/cp1250.h"
+#include "printer/receipt_commands.h"
 
 namespace server {
 namespace {
@@ -85,7 +86,6 @@ void NormalEnd(PrintJobContext& job, const PrintJobSteps& steps, PrintBusyHold& 
     job.link().CloseComPort();
     job.clock().Sleep(kEndPauseMs);
   }
-  RunStep(steps.afterEndPortClosed, job);
   hold.Release();
   job.log().Line("end");
   SaveLog(job.log());
@@ -106,6 +106,19 @@ void RunJob(PrintJobContext& job, const PrintJobSteps& steps, PrintBusyHold& hol
   NormalEnd(job, steps, hold);
 }
 
+// The error exit's port step: a receipt that the error left open in the printer is cancelled
+// while the port still takes it, then the port is closed.
+void ClosePortAfterError(printer::PrinterLink& link, const PrintJobContext* job) {
+  if (job && job->ReceiptOpen() && link.IsOpen()) {
+    try {
+      printer::CancelReceipt(link);
+    } catch (const std::exception&) {
+      // The port is closed next either way; the job's own error is what counts.
+    }
+  }
+  link.CloseComPort();
+}
+
 }  // namespace
 
 PrintJobContext::PrintJobContext(printer::PrinterLink& link, platform::db::Database& database,
@@ -116,7 +129,7 @@ PrintJobContext::PrintJobContext(printer::PrinterLink& link, platform::db::Datab
       clock_(clock),
       portNo_(portNo),
       printerModel_(std::move(printerModel)),
-      transaction_(database.NewTransaction()) {
+      transaction_(database.NewTransaction(platform::db::TransactionMode::kBoundedWait)) {
   for (int i = 0; i < dataSetCount; ++i) dataSets_.push_back(transaction_->NewDataSet());
 }
 
@@ -131,21 +144,36 @@ bool PrintJobContext::ConnectPrinter() {
   return link_.ConnectPrinter(static_cast<std::uint8_t>(portNo_));
 }
 
-bool PrintJobContext::DeleteJobRows(const std::string& sql, const SqlParams& params,
-                                    const std::string& successLine) {
+Deletion PrintJobContext::DeleteJobRows(const std::string& sql, const SqlParams& params,
+                                        const std::string& successLine) {
+  std::int64_t removed = 0;
   try {
     auto& statement = dataSet();
     statement.SetSql("");
     statement.SetSql(sql);
     for (const auto& [name, value] : params) statement.SetParam(name, value);
     statement.ExecSql();
+    removed = statement.RowsAffected();
     transaction_->Commit();
-    if (!successLine.empty()) log_.Line(successLine);
-    return true;
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    deletionError_ = error.what();
     log_.Line(kDeletionFailedLine);
+    RollbackQuietly();
+    return Deletion::kFailed;
+  }
+  if (removed == 0) {
+    log_.Line(kRowsGoneLine);
+    return Deletion::kNoRows;
+  }
+  if (!successLine.empty()) log_.Line(successLine);
+  return Deletion::kRemoved;
+}
+
+void PrintJobContext::RollbackQuietly() {
+  try {
     if (transaction_->Active()) transaction_->Rollback();
-    return false;
+  } catch (const std::exception&) {
+    // The transaction ends with the objects; the deletion's own error is what counts.
   }
 }
 
@@ -182,15 +210,17 @@ void PrintJobFrame::Run(const PrintJobSteps& steps) {
   // once at start, before any thread exists (setlocale is not safe while other threads run, and a
   // fiscal receipt may run on a connection thread).
   std::optional<PrintJobContext> job;
+  std::string deletionError;
   try {
     job.emplace(services_.link, services_.POS1, services_.log, services_.clock, steps.PortNo,
                 steps.PrinterModel, steps.dataSetCount);
     RunJob(*job, steps, hold);
+    deletionError = job->DeletionError();
   } catch (...) {
     // Error exit: the port closed, the objects freed, the guard released; the error goes on. An
     // error after the guard was released (a failing log save at the normal end) must not touch
     // the port, which may belong to the job that holds the guard now.
-    if (hold.Taken()) services_.link.CloseComPort();
+    if (hold.Taken()) ClosePortAfterError(services_.link, job ? &*job : nullptr);
     try {
       if (job) job->FreeDatabaseObjects();
     } catch (const std::exception&) {
@@ -199,6 +229,9 @@ void PrintJobFrame::Run(const PrintJobSteps& steps) {
     job.reset();
     hold.Release();
     throw;
+  }
+  if (!deletionError.empty()) {
+    throw JobRowsKept(std::string(kDeletionFailedLine).substr(2) + ": " + deletionError);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,24 @@ namespace server {
 using SqlParams = std::vector<std::pair<std::string, platform::db::Value>>;
 
 inline constexpr const char* kDeletionFailedLine = "  NIEUDANE USTAWIENIE/USUWANIE";
+// Logged when the job's rows were gone before the job could remove them: another job (or the
+// point-of-sale side) took them, so this one prints nothing.
+inline constexpr const char* kRowsGoneLine = "  BRAK WIERSZY ZLECENIA - BEZ WYDRUKU";
+
+// What became of the job-row deletion.
+enum class Deletion {
+  kRemoved,  // the rows are gone, the row that started the job among them: the job may print
+  kNoRows,   // the statement removed nothing: the job's row was gone already; nothing is printed
+  kFailed,   // the statement failed: rolled back, the rows stay for a later tick
+};
+
+// The job's rows could not be removed, so it printed nothing and its row stays queued. Thrown by
+// the frame once the job has ended normally (port closed, guard released, "end", log saved), so
+// the poll shows it as it shows a failing tick. The message is the database's.
+class JobRowsKept : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // What a job sees of the frame while it runs: the open printer link, its own transaction and data
 // sets on the main connection, the log and the clock. Lives from the creation of the database
@@ -44,15 +63,26 @@ class PrintJobContext {
   bool ConnectPrinter();
 
   // The job-row deletion: runs the delete statement on the first data set and commits; then logs
-  // successLine when it is not empty. When any of that fails it logs kDeletionFailedLine, rolls
-  // back an active transaction and returns false: the rows stay and the job goes on.
-  bool DeleteJobRows(const std::string& sql, const SqlParams& params,
-                     const std::string& successLine);
+  // successLine when it is not empty and rows were removed. When any of that fails it logs
+  // kDeletionFailedLine, rolls back an active transaction and gives kFailed: the rows stay, the
+  // job prints nothing and the frame reports the failure once the job has ended normally. When
+  // the statement removed no row it logs kRowsGoneLine and gives kNoRows.
+  Deletion DeleteJobRows(const std::string& sql, const SqlParams& params,
+                         const std::string& successLine);
+  // The database's message of a failed deletion; empty when none failed.
+  const std::string& DeletionError() const { return deletionError_; }
+
+  // Whether a fiscal receipt has been started in the printer and not yet ended: an error exit
+  // then cancels it before the port is closed, so it cannot spoil the next receipt.
+  void SetReceiptOpen(bool open) { receiptOpen_ = open; }
+  bool ReceiptOpen() const { return receiptOpen_; }
 
   // Frees the data sets, then the transaction, rolled back first when it is still active.
   void FreeDatabaseObjects();
 
  private:
+  void RollbackQuietly();
+
   printer::PrinterLink& link_;
   Log& log_;
   platform::Clock& clock_;
@@ -60,6 +90,8 @@ class PrintJobContext {
   std::string printerModel_;
   std::unique_ptr<platform::db::Transaction> transaction_;
   std::vector<std::unique_ptr<platform::db::DataSet>> dataSets_;
+  std::string deletionError_;
+  bool receiptOpen_ = false;
 };
 
 // How the job's own work ends.
@@ -87,15 +119,18 @@ struct PrintJobSteps {
   JobStep portFailure;    // in the port-failure exit, after its 200 ms wait
   std::function<JobEnd(PrintJobContext&)> work;  // after "begin"
   NormalEndOrder endOrder = NormalEndOrder::kWaitThenClose;
-  JobStep afterEndPortClosed;  // in the normal end, once the port is closed (a late deletion)
 };
 
 // The frame in which every print job runs: busy guard, decimal separator, database objects,
 // printer port, DLE pre-check, "begin", the job's steps, and its exits (busy, port failure,
 // abort, error, normal end) with their log lines, log saves, port closing, guard release and
-// freeing. Everything it is given is borrowed and must outlive it. Run may be called from any
-// thread; the busy guard keeps a second caller away from the printer link while one job runs.
-// The database must be usable from the calling thread.
+// freeing. The job's transaction waits a bounded time for rows that others hold
+// (TransactionMode::kBoundedWait), so a locked row never holds the job's thread for long. The
+// error exit cancels a receipt left open in the printer before it closes the port. A job whose
+// rows could not be removed ends normally and then throws JobRowsKept. Everything it is given is
+// borrowed and must outlive it. Run may be called from any thread; the busy guard keeps a second
+// caller away from the printer link while one job runs. The database must be usable from the
+// calling thread.
 class PrintJobFrame {
  public:
   struct Services {
@@ -109,7 +144,8 @@ class PrintJobFrame {
   explicit PrintJobFrame(Services services) : services_(services) {}
 
   // Runs one job and returns when it has ended by one of its exits. The error exit passes the
-  // error on after the port is closed, the database objects are freed and the guard is released.
+  // error on after the port is closed, the database objects are freed and the guard is released;
+  // a failed job-row deletion is thrown as JobRowsKept after the normal end.
   void Run(const PrintJobSteps& steps);
 
  private:

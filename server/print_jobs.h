@@ -8,18 +8,19 @@
 namespace server {
 
 // The four print jobs that the poll hands job rows to. Each returns when the job has ended by one
-// of its exits; an error exit throws. Called on the main thread by the poll (the fiscal receipt
-// also on a connection thread by the TCP intake).
+// of its exits; an error exit throws. RowOrdersId: the orders_id of the report's row (-100 by the
+// point-of-sale side's contract), removed with the report's rows. Called on the main thread by the
+// poll (the fiscal receipt also on a connection thread by the TCP intake).
 class PrintJobs {
  public:
   virtual ~PrintJobs() = default;
   virtual void WydrukFiskalny(std::int32_t OrdersId, std::int32_t PortNo, std::int32_t JobTerminal,
                               std::int32_t QueueOrder, const std::string& PrinterModel) = 0;
   virtual void ZamykanieDoby(std::int32_t PortNo, std::int32_t JobTerminal,
-                             const std::string& PrinterModel) = 0;
+                             const std::string& PrinterModel, std::int32_t RowOrdersId) = 0;
   virtual void RaportOkresowy(std::int32_t PortNo, std::int32_t JobTerminal,
                               const std::string& PrinterModel, const platform::db::DateTime& DataOd,
-                              const platform::db::DateTime& DataDo) = 0;
+                              const platform::db::DateTime& DataDo, std::int32_t RowOrdersId) = 0;
   virtual void WydrukNIEFiskalny(std::int32_t OrdersId, std::int32_t PortNo,
                                  const std::string& PrinterModel) = 0;
 };

@@ -40,40 +40,139 @@ ModelSteps StepsFor(const std::string& printerModel) {
   return steps;
 }
 
-// One receipt line as the printer gets it and the log shows it.
-struct ReceiptLine {
-  std::string name;
-  std::string quantity;     // as sent
-  std::string logQuantity;  // as logged
-  std::int32_t price = 0;   // hundredths
-  std::int32_t discount = 0;
-};
-
-// Moves the query to the order's row; an order that does not exist ends the job.
+// Moves the query to the order's row; an order that does not exist cannot be printed.
 void OpenOrderRow(platform::db::DataSet& query, const std::string& sql, std::int32_t ordersId) {
   query.SetSql(sql);
   query.SetParam("orders_id", std::int64_t{ordersId});
   query.Open();
-  if (query.Eof()) throw std::runtime_error("Order " + std::to_string(ordersId) + " not found");
+  if (query.Eof()) throw ReceiptDataError("Order " + std::to_string(ordersId) + " not found");
 }
 
-class Composition {
+// Reads and converts everything the receipt needs, on the job's query data set.
+class ReceiptReader {
  public:
-  Composition(PrintJobContext& job, const ReceiptInputs& inputs)
+  ReceiptReader(PrintJobContext& job, std::int32_t ordersId, const Settings& settings,
+                const VatRates& vat)
       : job_(job),
+        ordersId_(ordersId),
+        settings_(settings),
+        vat_(vat),
+        model_(StepsFor(job.PrinterModel())),
+        grouping_(ArticleGroupingFor(settings)),
+        query_(job.dataSet(kQueryDataSet)) {}
+
+  ReceiptPlan Read() {
+    ReceiptPlan plan;
+    plan.PersonId = ReadPersonId();
+    OpenArticleQuery(query_, grouping_, ordersId_);
+    double total = 0;
+    for (; !query_.Eof(); query_.Next()) {
+      plan.rows.push_back(ReadRow());
+      if (plan.rows.back().amount > 0) total += plan.rows.back().amount;
+    }
+    query_.Close();
+    plan.BillDiscount = ReadBillDiscount();
+    plan.total = printer::AmountToHundredths(total, settings_.RoundingThreshold);
+    // The drawer opens before the start (which only a first row brings) or after the end.
+    if ((model_.drawerBefore && !plan.rows.empty()) || model_.elzab) {
+      plan.OperatorRight =
+          oddajprawo(job_.transaction(), kDrawerRightsGroup, kDrawerRight, plan.PersonId);
+    }
+    return plan;
+  }
+
+ private:
+  std::int32_t ReadPersonId() {
+    OpenOrderRow(query_,
+                 "select operator_id, deliverer_id from orders where orders_id = :orders_id",
+                 ordersId_);
+    const platform::db::Field deliverer = query_.FieldByName("deliverer_id");
+    if (!deliverer.IsNull() && deliverer.AsInteger() > 0) return deliverer.AsInteger();
+    return query_.FieldByName("operator_id").AsInteger();
+  }
+
+  double NumberField(const char* name) const { return query_.FieldByName(name).AsFloat(); }
+
+  ReceiptRow ReadRow() const {
+    ReceiptRow row;
+    row.vatId = query_.FieldByName("vat_id").AsInteger();
+    // The rate table holds the ids 1 to 10: another id has no known percent, and booking the
+    // line under a guessed rate would be a wrong fiscal record.
+    if (row.vatId < 1 || row.vatId > kMaxVatId) {
+      throw ReceiptDataError("VAT rate id " + std::to_string(row.vatId) + " is outside 1.." +
+                             std::to_string(kMaxVatId));
+    }
+    row.amount = RowAmount();
+    if (row.amount > 0) ReadLine(row);
+    return row;
+  }
+
+  double RowAmount() const {
+    const int threshold = settings_.RoundingThreshold;
+    if (grouping_ == ArticleGrouping::kByVat) {
+      return printer::LineAmount(NumberField("ora_price"), 1, 0, threshold);
+    }
+    return printer::LineAmount(NumberField("ora_price"), NumberField("ora_num"),
+                               NumberField("ora_discount"), threshold);
+  }
+
+  // The line of a row that gets one: what is sent and what is logged.
+  void ReadLine(ReceiptRow& row) const {
+    row.price = Hundredths(NumberField("ora_price"));
+    if (grouping_ == ArticleGrouping::kByVat) {
+      // One line per rate: its name tells the percent, and it counts once.
+      row.name =
+          kMergedLineName + std::to_string(vat_.VatPercent[static_cast<std::size_t>(row.vatId)]);
+      row.quantity = model_.korval ? "1000" : "1";
+      row.logQuantity = "1";
+      return;
+    }
+    row.name = query_.FieldByName("ora_name").AsString();
+    const double quantity = NumberField("ora_num");
+    row.quantity = printer::DecimalText15(model_.korval ? quantity * 1000 : quantity);
+    row.logQuantity = WholeNumberText(quantity);
+    if (model_.lineDiscount) row.discount = Hundredths(NumberField("ora_discount"));
+  }
+
+  std::int32_t ReadBillDiscount() {
+    OpenOrderRow(query_, "select orders_discount as rab from orders where orders_id = :orders_id",
+                 ordersId_);
+    const double rab = query_.FieldByName("rab").AsFloat();
+    query_.Close();
+    const std::int32_t discount = model_.elzab ? WholeNumber(rab) : Hundredths(rab);
+    // The printer takes a discount of 0 or more; a negative one would reach it as a huge number.
+    if (discount < 0) {
+      throw ReceiptDataError("Order " + std::to_string(ordersId_) +
+                             " has a negative bill discount");
+    }
+    return discount;
+  }
+
+  PrintJobContext& job_;
+  const std::int32_t ordersId_;
+  const Settings& settings_;
+  const VatRates& vat_;
+  const ModelSteps model_;
+  const ArticleGrouping grouping_;
+  platform::db::DataSet& query_;
+};
+
+// Sends the receipt of a plan; touches no database.
+class ReceiptSender {
+ public:
+  ReceiptSender(PrintJobContext& job, const ReceiptPlan& plan, const ReceiptInputs& inputs)
+      : job_(job),
+        plan_(plan),
         in_(inputs),
         model_(StepsFor(job.PrinterModel())),
-        grouping_(ArticleGroupingFor(inputs.settings)),
-        letters_(job.PrinterModel(), inputs.vat, inputs.printerRates),
-        query_(job.dataSet(kQueryDataSet)) {}
+        letters_(job.PrinterModel(), inputs.vat, inputs.printerRates) {}
 
   ReceiptEnd Run() {
     LineNo_ = model_.korval ? 1 : 0;
-    PersonId_ = ReadPersonId();
-    OpenArticleQuery(query_, grouping_, in_.OrdersId);
-    for (; !query_.Eof(); query_.Next()) {
-      if (!TakeRow()) {
+    for (const ReceiptRow& row : plan_.rows) {
+      if (!TakeRow(row)) {
         MissingRateExit(job_.link(), in_.popup, letters_.Percent());
+        job_.SetReceiptOpen(false);
         return ReceiptEnd::kMissingRate;
       }
     }
@@ -82,27 +181,17 @@ class Composition {
   }
 
  private:
-  std::int32_t ReadPersonId() {
-    OpenOrderRow(query_,
-                 "select operator_id, deliverer_id from orders where orders_id = :orders_id",
-                 in_.OrdersId);
-    const platform::db::Field deliverer = query_.FieldByName("deliverer_id");
-    if (!deliverer.IsNull() && deliverer.AsInteger() > 0) return deliverer.AsInteger();
-    return query_.FieldByName("operator_id").AsInteger();
-  }
-
   // The row steps; false when the row's rate is missing in the printer.
-  bool TakeRow() {
+  bool TakeRow(const ReceiptRow& row) {
     if (LineNo_ == 0) StartReceipt();
     job_.log().Line("-tr ln:1");
-    if (!letters_.TakeRow(query_.FieldByName("vat_id").AsInteger())) return false;
-    const double amount = RowAmount();
-    if (amount <= 0) return true;
-    const ReceiptLine line = ReadLine();
+    if (!letters_.TakeRow(row.vatId)) return false;
+    if (row.amount <= 0) return true;
     CommandPause();
-    SendLine(line);
-    job_.log().Line("  " + std::to_string(in_.OrdersId) + "-" + line.name + "|" + line.logQuantity);
-    ReceiptTotal_ += amount;
+    SendLine(row);
+    // A "KORVAL" receipt has no start command: its first line opens it.
+    job_.SetReceiptOpen(true);
+    job_.log().Line("  " + std::to_string(in_.OrdersId) + "-" + row.name + "|" + row.logQuantity);
     ++LineNo_;
     return true;
   }
@@ -111,76 +200,31 @@ class Composition {
     job_.log().Line("-tr start");
     if (model_.drawerBefore) OpenDrawerUnlessRightHeld();
     printer::BeginReceipt(job_.link());
+    job_.SetReceiptOpen(true);
     if (model_.elzab) job_.clock().Sleep(kElzabStartPauseMs);
     LineNo_ = 1;
   }
 
   void OpenDrawerUnlessRightHeld() {
-    const std::string OperatorRight =
-        oddajprawo(job_.transaction(), kDrawerRightsGroup, kDrawerRight, PersonId_);
-    if (OperatorRight != "T") printer::OpenDrawer(job_.link());
+    if (plan_.OperatorRight != "T") printer::OpenDrawer(job_.link());
   }
 
-  double NumberField(const char* name) const { return query_.FieldByName(name).AsFloat(); }
-
-  double RowAmount() const {
-    const int threshold = in_.settings.RoundingThreshold;
-    if (grouping_ == ArticleGrouping::kByVat) {
-      return printer::LineAmount(NumberField("ora_price"), 1, 0, threshold);
-    }
-    return printer::LineAmount(NumberField("ora_price"), NumberField("ora_num"),
-                               NumberField("ora_discount"), threshold);
-  }
-
-  ReceiptLine ReadLine() const {
-    ReceiptLine line;
-    line.price = Hundredths(NumberField("ora_price"));
-    if (grouping_ == ArticleGrouping::kByVat) {
-      // One line per rate: its name tells the percent, and it counts once.
-      line.name = kMergedLineName + std::to_string(letters_.Percent());
-      line.quantity = model_.korval ? "1000" : "1";
-      line.logQuantity = "1";
-      return line;
-    }
-    line.name = query_.FieldByName("ora_name").AsString();
-    const double quantity = NumberField("ora_num");
-    line.quantity = printer::DecimalText15(model_.korval ? quantity * 1000 : quantity);
-    line.logQuantity = WholeNumberText(quantity);
-    if (model_.lineDiscount) line.discount = Hundredths(NumberField("ora_discount"));
-    return line;
-  }
-
-  void SendLine(const ReceiptLine& line) {
+  void SendLine(const ReceiptRow& row) {
     const char letter = letters_.RateLetter();
     if (model_.lineDiscount) {
-      printer::SendReceiptLineDiscount(job_.link(), line.name, line.quantity, letter, line.price,
-                                       line.discount);
+      printer::SendReceiptLineDiscount(job_.link(), row.name, row.quantity, letter, row.price,
+                                       row.discount);
     } else {
-      printer::SendReceiptLine(job_.link(), line.name, line.quantity, letter, line.price);
+      printer::SendReceiptLine(job_.link(), row.name, row.quantity, letter, row.price);
     }
-  }
-
-  std::int32_t ReadBillDiscount() {
-    OpenOrderRow(query_, "select orders_discount as rab from orders where orders_id = :orders_id",
-                 in_.OrdersId);
-    const double rab = query_.FieldByName("rab").AsFloat();
-    const std::int32_t discount = model_.elzab ? WholeNumber(rab) : Hundredths(rab);
-    // The printer takes a discount of 0 or more; a negative one would reach it as a huge number.
-    if (discount < 0) {
-      throw std::runtime_error("Order " + std::to_string(in_.OrdersId) +
-                               " has a negative bill discount");
-    }
-    return discount;
   }
 
   void EndTheReceipt() {
-    const std::int32_t BillDiscount = ReadBillDiscount();
-    const std::int32_t total =
-        printer::AmountToHundredths(ReceiptTotal_, in_.settings.RoundingThreshold);
     CommandPause();
     if (model_.korval) job_.clock().Sleep(kKorvalEndPauseMs);
-    printer::EndReceipt(job_.link(), static_cast<std::uint32_t>(total),
-                        static_cast<std::uint32_t>(BillDiscount));
+    printer::EndReceipt(job_.link(), static_cast<std::uint32_t>(plan_.total),
+                        static_cast<std::uint32_t>(plan_.BillDiscount));
+    job_.SetReceiptOpen(false);
     if (model_.elzab) OpenDrawerUnlessRightHeld();
   }
 
@@ -189,20 +233,27 @@ class Composition {
   }
 
   PrintJobContext& job_;
+  const ReceiptPlan& plan_;
   const ReceiptInputs& in_;
   const ModelSteps model_;
-  const ArticleGrouping grouping_;
   RateLetters letters_;
-  platform::db::DataSet& query_;
   int LineNo_ = 0;
-  double ReceiptTotal_ = 0;
-  std::int32_t PersonId_ = 0;
 };
 
 }  // namespace
 
+ReceiptPlan ReadReceipt(PrintJobContext& job, std::int32_t OrdersId, const Settings& settings,
+                        const VatRates& vat) {
+  return ReadingReceiptData([&] { return ReceiptReader(job, OrdersId, settings, vat).Read(); });
+}
+
+ReceiptEnd SendReceipt(PrintJobContext& job, const ReceiptPlan& plan, const ReceiptInputs& inputs) {
+  return ReceiptSender(job, plan, inputs).Run();
+}
+
 ReceiptEnd ComposeReceipt(PrintJobContext& job, const ReceiptInputs& inputs) {
-  return Composition(job, inputs).Run();
+  const ReceiptPlan plan = ReadReceipt(job, inputs.OrdersId, inputs.settings, inputs.vat);
+  return SendReceipt(job, plan, inputs);
 }
 
 }  // namespace server

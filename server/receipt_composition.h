@@ -2,9 +2,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "server/error_popup.h"
 #include "server/print_job_frame.h"
+#include "server/receipt_data_error.h"
 #include "server/settings.h"
 #include "server/vat_rates.h"
 
@@ -16,14 +19,27 @@ namespace server {
 inline constexpr std::size_t kStatementDataSet = 0;
 inline constexpr std::size_t kQueryDataSet = 1;
 
-// How the composition of a receipt ended.
-enum class ReceiptEnd {
-  kComposed,     // the receipt was sent; the job goes on with the printer's confirmation
-  kMissingRate,  // a VAT rate is missing in the printer: the receipt was cancelled, the port
-                 // closed and the error popup shown and closed (the missing-rate exit); the job
-                 // then releases the guard and frees its objects without "end" or a log save
+// One article row of the order as the receipt uses it, read and converted in full.
+struct ReceiptRow {
+  std::int32_t vatId = 0;
+  double amount = 0;          // the row's amount rounded to two decimals; 0 or less: no line
+  std::string name;           // as sent and logged (Windows-1250)
+  std::string quantity;       // as sent
+  std::string logQuantity;    // as logged
+  std::int32_t price = 0;     // hundredths
+  std::int32_t discount = 0;  // hundredths of a percent; sent by "POSNET3" only
 };
 
+// Everything one receipt needs from the database, read before its job rows are removed.
+struct ReceiptPlan {
+  std::int32_t PersonId = 0;
+  std::string OperatorRight = "F";  // the person's drawer right, read when a drawer step needs it
+  std::vector<ReceiptRow> rows;     // in the article query's order
+  std::int32_t BillDiscount = 0;    // hundredths of a percent; whole percents for "ELZAB"(1)
+  std::int32_t total = 0;           // hundredths: the sum of the amounts of the rows sent
+};
+
+// What the sending of a receipt uses besides the plan.
 struct ReceiptInputs {
   std::int32_t OrdersId = 0;
   const Settings& settings;
@@ -33,11 +49,28 @@ struct ReceiptInputs {
   ErrorPopup& popup;
 };
 
-// Turns the order into the commands of one fiscal receipt and sends them through the job's
-// printer link, on the job's query data set: the person of the receipt, the article lines with
-// their rate letters, the bill discount, the end of the receipt and the drawer as the printer model
-// and the person's right say. Runs on the job's thread with the print-busy guard held. A query
-// error or a Null where a value is needed throws (the job's error exit).
+// How the sending of a receipt ended.
+enum class ReceiptEnd {
+  kComposed,     // the receipt was sent; the job goes on with the printer's confirmation
+  kMissingRate,  // a VAT rate is missing in the printer: the receipt was cancelled, the port
+                 // closed and the error popup shown and closed (the missing-rate exit); the job
+                 // then releases the guard and frees its objects without "end" or a log save
+};
+
+// Reads the order on the job's query data set and checks every value the receipt needs: the
+// person of the receipt (and the drawer right where the model opens the drawer), the article rows
+// with their conversions and rate ids, the bill discount and the total. Sends nothing. Bad data
+// throws ReceiptDataError; a failing statement passes its DbError on.
+ReceiptPlan ReadReceipt(PrintJobContext& job, std::int32_t OrdersId, const Settings& settings,
+                        const VatRates& vat);
+
+// Sends the receipt of the plan through the job's printer link: the drawer and the start as the
+// model and the right say, one line per row with a positive amount and its rate letter, the bill
+// discount, the payment and the end. Marks the receipt open in the job from its start to its end.
+// Runs on the job's thread with the print-busy guard held; touches no database.
+ReceiptEnd SendReceipt(PrintJobContext& job, const ReceiptPlan& plan, const ReceiptInputs& inputs);
+
+// ReadReceipt, then SendReceipt.
 ReceiptEnd ComposeReceipt(PrintJobContext& job, const ReceiptInputs& inputs);
 
 }  // namespace server

@@ -6,6 +6,7 @@
 #include "platform/text/cp1250.h"
 #include "platform/text/str_to_int.h"
 #include "printer/vat_rates.h"
+#include "server/receipt_data_error.h"
 
 namespace server {
 namespace {
@@ -15,7 +16,7 @@ namespace {
 std::uint8_t WholePercent(double percent, std::int32_t id) {
   const double whole = std::nearbyint(percent);
   if (!(whole >= 0 && whole <= 255)) {
-    throw std::runtime_error("VAT rate " + std::to_string(id) + " has a percent outside 0..255");
+    throw ReceiptDataError("VAT rate " + std::to_string(id) + " has a percent outside 0..255");
   }
   return static_cast<std::uint8_t>(whole);
 }

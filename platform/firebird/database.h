@@ -71,6 +71,8 @@ class DataSet {
   // Runs a statement without a result set (insert, update, delete). Starts the transaction when
   // needed.
   virtual void ExecSql() = 0;
+  // How many rows the last ExecSql inserted, updated or deleted; 0 before any.
+  virtual std::int64_t RowsAffected() const = 0;
   virtual bool IsOpen() const = 0;
   virtual bool Eof() const = 0;
   virtual void Next() = 0;
@@ -101,8 +103,11 @@ struct ConnectionParams {
 // How a transaction runs. kDefault gives no parameter block: the server's defaults (concurrency,
 // read-write, wait), as the database components of the point-of-sale system use. kReadOnly reads
 // committed data (record version, wait) and refuses every change with the server's error; it
-// starts and ends cheaper on the server.
-enum class TransactionMode { kDefault, kReadOnly };
+// starts and ends cheaper on the server. kBoundedWait is kDefault with a limit on how long a
+// statement waits for a row that another transaction holds (kLockTimeoutSeconds): then it fails
+// with the server's lock conflict error instead of waiting as long as the other side keeps it.
+enum class TransactionMode { kDefault, kReadOnly, kBoundedWait };
+inline constexpr int kLockTimeoutSeconds = 5;
 
 // One connection to a database. Connecting never asks the user anything. Statements run in the
 // dialect of the database (read when connecting). Not thread-safe: the owner's thread only.

@@ -2,6 +2,7 @@
 
 #include "platform/firebird/firebird.h"
 #include "platform/firebird/named_params.h"
+#include "platform/firebird/record_counts.h"
 #include "platform/firebird/status.h"
 #include "platform/text/cp1250.h"
 
@@ -111,6 +112,7 @@ void FirebirdDataSet::Open() {
 }
 
 void FirebirdDataSet::ExecSql() {
+  rowsAffected_ = 0;
   auto params = Prepare();
   Status status;
   XSQLDA* in = params->Described() > 0 ? params->get() : nullptr;
@@ -118,6 +120,18 @@ void FirebirdDataSet::ExecSql() {
   isc_dsql_execute2(status.get(), transaction_.Started(), &statement_,
                     transaction_.Database().Dialect(), in, out);
   ThrowIfFailed(status);
+  rowsAffected_ = ReadRowsAffected();
+}
+
+// The statement's record counts: isc_info_sql_records, its length, then items of a tag, a
+// two-byte length and the count. Each length is checked against the answer received.
+std::int64_t FirebirdDataSet::ReadRowsAffected() {
+  const char items[] = {isc_info_sql_records};
+  char answer[64] = {};
+  Status status;
+  isc_dsql_sql_info(status.get(), &statement_, sizeof items, items, sizeof answer, answer);
+  ThrowIfFailed(status);
+  return CountChangedRecords(answer, sizeof answer);
 }
 
 void FirebirdDataSet::Fetch() {

@@ -87,6 +87,7 @@ class FirebirdDataSet final : public DataSet {
   void SetParam(const std::string& name, Value value) override;
   void Open() override;
   void ExecSql() override;
+  std::int64_t RowsAffected() const override { return rowsAffected_; }
   bool IsOpen() const override { return open_; }
   bool Eof() const override { return !open_ || eof_; }
   void Next() override;
@@ -99,6 +100,7 @@ class FirebirdDataSet final : public DataSet {
   void Fetch();
   std::string ReadBlob(const ISC_QUAD& id);
   bool IsSelect();
+  std::int64_t ReadRowsAffected();
 
   FirebirdTransaction& transaction_;
   std::string sql_;
@@ -110,6 +112,7 @@ class FirebirdDataSet final : public DataSet {
   std::vector<Value> row_;
   bool open_ = false;
   bool eof_ = true;
+  std::int64_t rowsAffected_ = 0;
 };
 
 }  // namespace platform::db::fb

@@ -52,6 +52,9 @@ class MainThreadDataSet final : public DataSet {
   void ExecSql() override {
     OnMain(mainThread_, [&] { inner_->ExecSql(); });
   }
+  std::int64_t RowsAffected() const override {
+    return OnMain(mainThread_, [&] { return inner_->RowsAffected(); });
+  }
   bool IsOpen() const override {
     return OnMain(mainThread_, [&] { return inner_->IsOpen(); });
   }

@@ -22,6 +22,11 @@ isc_tr_handle* FirebirdTransaction::Started() {
     static const char kReadOnly[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
                                      isc_tpb_rec_version, isc_tpb_wait};
     isc_start_transaction(status.get(), &handle_, 1, db, sizeof kReadOnly, kReadOnly);
+  } else if (mode_ == TransactionMode::kBoundedWait) {
+    static const char kBounded[] = {isc_tpb_version3,   isc_tpb_write,        isc_tpb_concurrency,
+                                    isc_tpb_wait,       isc_tpb_lock_timeout, 1,
+                                    kLockTimeoutSeconds};
+    isc_start_transaction(status.get(), &handle_, 1, db, sizeof kBounded, kBounded);
   } else {
     // No parameter block: the server's defaults (concurrency, wait), as the components use.
     isc_start_transaction(status.get(), &handle_, 1, db, 0, nullptr);

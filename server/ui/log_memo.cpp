@@ -3,7 +3,6 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
-#include <string_view>
 
 #include "platform/desktop/headless.h"
 #include "platform/desktop/qt_text.h"
@@ -27,12 +26,7 @@ int LogMemo::TextWidth() const {
 
 void LogMemo::AddLine(const std::string& line) {
   if (headless_) platform::WriteStandardErrorLine(line);
-  std::string_view rest = line;
-  for (auto end = rest.find("\r\n"); end != std::string_view::npos; end = rest.find("\r\n")) {
-    AddWrapped(std::string(rest.substr(0, end)));
-    rest.remove_prefix(end + 2);
-  }
-  AddWrapped(std::string(rest));
+  for (const std::string& piece : SplitLogLines(line)) AddWrapped(piece);
   update();
 }
 

@@ -32,8 +32,11 @@ class FakeDataSet : public platform::db::DataSet {
   void ExecSql() override {
     Close();
     active_ = true;
+    rowsAffected_ = 0;
     db_.Run(sql_, params_, false);
+    rowsAffected_ = db_.RowsAffectedBy(sql_);
   }
+  std::int64_t RowsAffected() const override { return rowsAffected_; }
   bool IsOpen() const override { return open_; }
   bool Eof() const override { return !open_ || current_ >= rows_.size(); }
   void Next() override {
@@ -62,6 +65,7 @@ class FakeDataSet : public platform::db::DataSet {
   std::vector<Row> rows_;
   size_t current_ = 0;
   bool open_ = false;
+  std::int64_t rowsAffected_ = 0;
 };
 
 class FakeTransaction : public platform::db::Transaction {
@@ -97,11 +101,24 @@ void FakeDatabase::SucceedConnect() {
 }
 
 void FakeDatabase::OnSql(std::string fragment, std::vector<Row> rows) {
-  handlers_.push_back({std::move(fragment), std::move(rows), std::nullopt});
+  handlers_.push_back({std::move(fragment), std::move(rows), std::nullopt, std::nullopt});
 }
 
 void FakeDatabase::FailSql(std::string fragment, std::string message) {
-  handlers_.push_back({std::move(fragment), {}, std::move(message)});
+  handlers_.push_back({std::move(fragment), {}, std::move(message), std::nullopt});
+}
+
+void FakeDatabase::OnExec(std::string fragment, std::int64_t rowsAffected) {
+  handlers_.push_back({std::move(fragment), {}, std::nullopt, rowsAffected});
+}
+
+std::int64_t FakeDatabase::RowsAffectedBy(const std::string& sql) const {
+  const std::string text = platform::UpperAscii(sql);
+  for (const Handler& handler : handlers_) {
+    if (text.find(platform::UpperAscii(handler.fragment)) == std::string::npos) continue;
+    return handler.rowsAffected.value_or(1);
+  }
+  return 1;
 }
 
 int FakeDatabase::Count(const std::string& event) const {
@@ -153,7 +170,8 @@ std::vector<Row> FakeDatabase::Run(const std::string& sql, const BoundParams& pa
   const std::string text = platform::UpperAscii(sql);
   for (const Handler& handler : handlers_) {
     if (text.find(platform::UpperAscii(handler.fragment)) == std::string::npos) continue;
-    if (handler.error) throw DbError(*handler.error);
+    // A failing statement carries a server error code, as the real client's errors do.
+    if (handler.error) throw DbError(*handler.error, kFakeServerErrorCode);
     return handler.rows;
   }
   return {};

@@ -23,6 +23,9 @@ struct Statement {
   bool query = false;  // Open (true) or ExecSql (false)
 };
 
+// The error code of a statement that FailSql makes fail (isc_dsql_error, a server's error).
+inline constexpr long kFakeServerErrorCode = 335544569;
+
 // A scripted database for unit tests. Connecting succeeds unless told to fail; every statement
 // is recorded and answered by the first handler whose SQL fragment it contains (without regard to
 // case): rows for Open, or a DbError. A statement no handler matches gives no rows; any statement
@@ -47,6 +50,9 @@ class FakeDatabase : public platform::db::Database {
   void OnSql(std::string fragment, std::vector<Row> rows = {});
   // Statements containing `fragment` fail with DbError(message), on Open and ExecSql.
   void FailSql(std::string fragment, std::string message);
+  // ExecSql of statements containing `fragment` reports this many rows changed (1 when no
+  // handler says otherwise).
+  void OnExec(std::string fragment, std::int64_t rowsAffected);
   void ClearHandlers() { handlers_.clear(); }
 
   const std::vector<Statement>& Statements() const { return statements_; }
@@ -69,6 +75,8 @@ class FakeDatabase : public platform::db::Database {
 
   // Used by the fake's data sets and transactions.
   std::vector<Row> Run(const std::string& sql, const BoundParams& params, bool query);
+  // The rows that ExecSql of the statement reports changed.
+  std::int64_t RowsAffectedBy(const std::string& sql) const;
   void Record(std::string event) { events_.push_back(std::move(event)); }
 
  private:
@@ -76,6 +84,7 @@ class FakeDatabase : public platform::db::Database {
     std::string fragment;
     std::vector<Row> rows;
     std::optional<std::string> error;
+    std::optional<std::int64_t> rowsAffected;
   };
 
   platform::db::ConnectionParams params_;

@@ -9,6 +9,10 @@ std::string Join(std::initializer_list<std::string> parts) {
   return text;
 }
 
+std::string RowOf(std::int32_t RowOrdersId) {
+  return RowOrdersId == -100 ? "" : " row=" + std::to_string(RowOrdersId);
+}
+
 }  // namespace
 
 using std::to_string;
@@ -21,16 +25,18 @@ void RecordingPrintJobs::WydrukFiskalny(std::int32_t OrdersId, std::int32_t Port
 }
 
 void RecordingPrintJobs::ZamykanieDoby(std::int32_t PortNo, std::int32_t JobTerminal,
-                                       const std::string& PrinterModel) {
-  Add(Join({"Z", to_string(PortNo), to_string(JobTerminal), PrinterModel}));
+                                       const std::string& PrinterModel, std::int32_t RowOrdersId) {
+  Add(Join({"Z", to_string(PortNo), to_string(JobTerminal), PrinterModel}) + RowOf(RowOrdersId));
 }
 
 void RecordingPrintJobs::RaportOkresowy(std::int32_t PortNo, std::int32_t JobTerminal,
                                         const std::string& PrinterModel,
                                         const platform::db::DateTime& DataOd,
-                                        const platform::db::DateTime& DataDo) {
+                                        const platform::db::DateTime& DataDo,
+                                        std::int32_t RowOrdersId) {
   Add(Join({"O", to_string(PortNo), to_string(JobTerminal), PrinterModel,
-            server::DateTimeValueText(DataOd), server::DateTimeValueText(DataDo)}));
+            server::DateTimeValueText(DataOd), server::DateTimeValueText(DataDo)}) +
+      RowOf(RowOrdersId));
 }
 
 void RecordingPrintJobs::WydrukNIEFiskalny(std::int32_t OrdersId, std::int32_t PortNo,

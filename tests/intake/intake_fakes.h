@@ -43,9 +43,11 @@ class HeldPrintJobs : public server::PrintJobs {
     changed_.notify_all();
     changed_.wait(lock, [this] { return !held_; });
   }
-  void ZamykanieDoby(std::int32_t, std::int32_t, const std::string&) override { Unexpected(); }
+  void ZamykanieDoby(std::int32_t, std::int32_t, const std::string&, std::int32_t) override {
+    Unexpected();
+  }
   void RaportOkresowy(std::int32_t, std::int32_t, const std::string&, const platform::db::DateTime&,
-                      const platform::db::DateTime&) override {
+                      const platform::db::DateTime&, std::int32_t) override {
     Unexpected();
   }
   void WydrukNIEFiskalny(std::int32_t, std::int32_t, const std::string&) override { Unexpected(); }

@@ -33,12 +33,24 @@ struct FiscalFixture : testing::PrintJobFixture {
       trace.Note("rate table");
       return PrinterRates{23, 8, 5, 0, 0, 0, 0};
     };
-    parts.composeReceipt = [this](PrintJobContext&, const ReceiptInputs& inputs) {
+    parts.readReceipt = [this](PrintJobContext&, std::int32_t orders, const Settings&,
+                               const VatRates& vat) {
+      trace.Note("read order");
+      readOrder = orders;
+      readVat = vat.VatPercent[1];
+      if (badOrder) throw ReceiptDataError("Order 8 not found");
+      return ReceiptPlan{};
+    };
+    parts.sendReceipt = [this](PrintJobContext& job, const ReceiptPlan&,
+                               const ReceiptInputs& inputs) {
       trace.Note("compose");
       composedWithRates = inputs.printerRates.has_value();
       composedOrder = inputs.OrdersId;
-      composedVat = inputs.vat.VatPercent[1];
       popupGiven = &inputs.popup == &popup;
+      if (failAfterStart) {
+        job.SetReceiptOpen(true);
+        throw std::runtime_error("the log cannot be reached");
+      }
       return composition;
     };
   }
@@ -83,26 +95,31 @@ struct FiscalFixture : testing::PrintJobFixture {
   fakes::FakeErrorPopup popup;
   ReceiptParts parts;
   ReceiptEnd composition = ReceiptEnd::kComposed;
+  bool badOrder = false;
+  bool failAfterStart = false;
   bool composedWithRates = false;
+  std::int32_t readOrder = 0;
   std::int32_t composedOrder = 0;
-  int composedVat = 0;
+  int readVat = 0;
   bool popupGiven = false;
 };
 
 TEST(FiscalReceiptJobTest, AWorkingPrinterPrintsConfirmsAndRaisesTheCounter) {
   FiscalFixture f;
-  EXPECT_THAT(f.Run(1234, 3, 1, 0, "POSNET"),
-              ElementsAre("guard taken", "vat rates", "log **Proba podlaczenia portu:3", "open",
-                          "log **Udane podlaczenie portu:3", "DLE", "log begin", "delete rows",
-                          "commit", "rate table", "compose", "ENQ", "raise counter", "commit",
-                          "close", "sleep 200", "guard released", "log end", "save"));
+  EXPECT_THAT(
+      f.Run(1234, 3, 1, 0, "POSNET"),
+      ElementsAre("guard taken", "vat rates", "read order", "log **Proba podlaczenia portu:3",
+                  "open", "log **Udane podlaczenie portu:3", "DLE", "log begin", "rate table",
+                  "delete rows", "commit", "compose", "ENQ", "raise counter", "commit", "close",
+                  "sleep 200", "guard released", "log end", "save"));
   EXPECT_EQ(f.database.Statements().at(0).sql, "delete from paragony where orders_id = :orders_id");
   EXPECT_THAT(f.database.Statements().at(0).params,
               ElementsAre(Param{"orders_id", std::int64_t{1234}}));
   EXPECT_THAT(f.StatementWith("orders_print_fiscal").params,
               ElementsAre(Param{"orders_id", std::int64_t{1234}}));
+  EXPECT_EQ(f.readOrder, 1234);
   EXPECT_EQ(f.composedOrder, 1234);
-  EXPECT_EQ(f.composedVat, 23);
+  EXPECT_EQ(f.readVat, 23);
   EXPECT_TRUE(f.popupGiven);
   EXPECT_EQ(f.PrintBusy.load(), 0);
 }
@@ -113,10 +130,11 @@ TEST(FiscalReceiptJobTest, APortThatWillNotOpenMovesTheOrderBackInTheQueue) {
     SCOPED_TRACE(c.queue);
     FiscalFixture f;
     f.port.opens = {false};
-    EXPECT_THAT(f.Run(55, 4, 1, c.queue, "POSNET"),
-                ElementsAre("guard taken", "vat rates", "log **Proba podlaczenia portu:4",
-                            "open failed", "log **Blad otwarcia portu:4", "sleep 200",
-                            "queue order", "commit", "guard released", "log end", "save"));
+    EXPECT_THAT(
+        f.Run(55, 4, 1, c.queue, "POSNET"),
+        ElementsAre("guard taken", "vat rates", "read order", "log **Proba podlaczenia portu:4",
+                    "open failed", "log **Blad otwarcia portu:4", "sleep 200", "queue order",
+                    "commit", "guard released", "log end", "save"));
     EXPECT_THAT(f.database.Statements().at(0).params,
                 ElementsAre(Param{"kolejka", std::int64_t{c.raised}},
                             Param{"orders_id", std::int64_t{55}}));
@@ -130,19 +148,42 @@ TEST(FiscalReceiptJobTest, AFailingQueueOrderUpdateEndsTheJobByItsError) {
   EXPECT_THROW(f.Run(55, 4, 1, 0, "POSNET"), platform::db::DbError);
   EXPECT_THAT(
       f.trace.Entries(),
-      ElementsAre("guard taken", "vat rates", "log **Proba podlaczenia portu:4", "open failed",
-                  "log **Blad otwarcia portu:4", "sleep 200",
+      ElementsAre("guard taken", "vat rates", "read order", "log **Proba podlaczenia portu:4",
+                  "open failed", "log **Blad otwarcia portu:4", "sleep 200",
                   ::testing::StartsWith("exec update paragony"), "rollback", "guard released"));
 }
 
 TEST(FiscalReceiptJobTest, AFailingVatRateReadEndsTheJobBeforeThePortOpens) {
   FiscalFixture f;
   f.parts.readDatabaseVatRates = [](platform::db::DataSet&) -> VatRates {
-    throw platform::db::DbError("Table unknown D_VAT");
+    throw platform::db::DbError("Table unknown D_VAT", fakes::kFakeServerErrorCode);
   };
   EXPECT_THROW(f.Run(55, 1, 1, 0, "POSNET"), platform::db::DbError);
   EXPECT_THAT(f.trace.Entries(), IsEmpty());  // no line, no port, no statement
   EXPECT_EQ(f.PrintBusy.load(), 0);
+}
+
+// Everything the receipt needs is read before anything touches the printer or the job rows: an
+// order that cannot make a receipt keeps its rows and sends nothing.
+TEST(FiscalReceiptJobTest, BadOrderDataEndsTheJobBeforeThePortAndKeepsTheRows) {
+  FiscalFixture f;
+  f.badOrder = true;
+  EXPECT_THROW(f.Run(8, 1, 1, 0, "POSNET"), ReceiptDataError);
+  EXPECT_THAT(f.trace.Entries(),
+              ElementsAre("guard taken", "vat rates", "read order", "guard released"));
+  EXPECT_THAT(f.database.Statements(), IsEmpty());
+  EXPECT_EQ(f.PrintBusy.load(), 0);
+}
+
+// A receipt left open in the printer would spoil the next one.
+TEST(FiscalReceiptJobTest, AnErrorAfterTheReceiptStartCancelsItBeforeThePortCloses) {
+  FiscalFixture f;
+  f.failAfterStart = true;
+  EXPECT_THROW(f.Run(8, 1, 1, 0, "POSNET"), std::runtime_error);
+  const Strings trace = f.trace.Entries();
+  ASSERT_GE(trace.size(), 4u);
+  EXPECT_THAT(Strings(trace.end() - 4, trace.end()),
+              ElementsAre("compose", "frame prncancel\t", "close", "guard released"));
 }
 
 // Which printers are asked what, by the upper-cased model text.
@@ -268,37 +309,64 @@ TEST(FiscalReceiptJobTest, TheRequeuedRowCarriesTheJobAsPassed) {
                   Param{"pos_id", std::int64_t{3}}));
 }
 
-TEST(FiscalReceiptJobTest, AFailingStatementDropsItsWholeBlockSilently) {
+// The receipt is printed by then: the job goes on, and the operator is told what to book by hand,
+// with logging on or off.
+TEST(FiscalReceiptJobTest, AFailingStatementDropsItsWholeBlockAndSaysWhatWasNotBooked) {
   FiscalFixture f;
   f.port.enqAnswers = {0x70, 0x70, 0x70};
   f.port.opens = {true, false};
   f.database.FailSql("insert into paragony", "Column unknown POS_ID");
-  EXPECT_THAT(f.Run(8, 1, 1, 0, "POSNET"),
-              ElementsAre("guard taken", "vat rates", "log **Proba podlaczenia portu:1", "open",
-                          "log **Udane podlaczenie portu:1", "DLE", "log begin", "delete rows",
-                          "commit", "rate table", "compose", "ENQ", "ENQ", "ENQ", "close",
-                          "sleep 500", "open failed", "mark port lost", "requeue", "sleep 200",
-                          "guard released", "log end", "save", "rollback"));
+  EXPECT_THAT(
+      f.Run(8, 1, 1, 0, "POSNET"),
+      ElementsAre("guard taken", "vat rates", "read order", "log **Proba podlaczenia portu:1",
+                  "open", "log **Udane podlaczenie portu:1", "DLE", "log begin", "rate table",
+                  "delete rows", "commit", "compose", "ENQ", "ENQ", "ENQ", "close", "sleep 500",
+                  "open failed", "mark port lost", "requeue",
+                  "log   NIEUDANE KSIEGOWANIE zamowienia 8: utrata portu nie zapisana, "
+                  "zamowienie nie dodane ponownie do kolejki: Column unknown POS_ID",
+                  "sleep 200", "guard released", "log end", "save", "rollback"));
+
+  FiscalFixture quiet;
+  quiet.log.SetEnabled(false);
+  quiet.database.FailSql("update orders", "lock time-out on wait transaction");
+  quiet.Run(8, 1, 1, 0, "POSNET");
+  EXPECT_THAT(quiet.view.ShownLines(),
+              ElementsAre("  NIEUDANE KSIEGOWANIE zamowienia 8: licznik wydruku fiskalnego nie "
+                          "zwiekszony: lock time-out on wait transaction"));
 }
 
 // Rows left in the queue would have the poll print the same order a second time.
 TEST(FiscalReceiptJobTest, RowsThatCannotBeRemovedLeaveTheOrderUnprintedForALaterTick) {
   FiscalFixture f;
   f.database.FailSql("delete from paragony", "lock conflict on no wait transaction");
-  EXPECT_THAT(f.Run(8, 1, 1, 0, "POSNET"),
-              ElementsAre("guard taken", "vat rates", "log **Proba podlaczenia portu:1", "open",
-                          "log **Udane podlaczenie portu:1", "DLE", "log begin", "delete rows",
-                          "log   NIEUDANE USTAWIENIE/USUWANIE", "rollback", "close", "sleep 200",
-                          "guard released", "log end", "save"));
+  EXPECT_THROW(f.Run(8, 1, 1, 0, "POSNET"), JobRowsKept);
+  EXPECT_THAT(
+      f.trace.Entries(),
+      ElementsAre("guard taken", "vat rates", "read order", "log **Proba podlaczenia portu:1",
+                  "open", "log **Udane podlaczenie portu:1", "DLE", "log begin", "rate table",
+                  "delete rows", "log   NIEUDANE USTAWIENIE/USUWANIE", "rollback", "close",
+                  "sleep 200", "guard released", "log end", "save"));
+}
+
+// Rows already gone mean the order was printed by another job: this one prints nothing.
+TEST(FiscalReceiptJobTest, RowsAlreadyGoneLeaveTheOrderToTheJobThatTookThem) {
+  FiscalFixture f;
+  f.database.OnExec("delete from paragony", 0);
+  const Strings trace = f.Run(8, 1, 1, 0, "POSNET");
+  EXPECT_THAT(trace, ::testing::Not(::testing::Contains("compose")));
+  EXPECT_THAT(trace, ::testing::Not(::testing::Contains("ENQ")));
+  EXPECT_THAT(trace, ::testing::Contains("log   BRAK WIERSZY ZLECENIA - BEZ WYDRUKU"));
+  EXPECT_EQ(trace.back(), "save");
 }
 
 TEST(FiscalReceiptJobTest, AMissingRateEndsTheJobWithoutEndOrBookkeeping) {
   FiscalFixture f;
   f.composition = ReceiptEnd::kMissingRate;
-  EXPECT_THAT(f.Run(8, 1, 1, 0, "POSNET"),
-              ElementsAre("guard taken", "vat rates", "log **Proba podlaczenia portu:1", "open",
-                          "log **Udane podlaczenie portu:1", "DLE", "log begin", "delete rows",
-                          "commit", "rate table", "compose", "close", "guard released"));
+  EXPECT_THAT(
+      f.Run(8, 1, 1, 0, "POSNET"),
+      ElementsAre("guard taken", "vat rates", "read order", "log **Proba podlaczenia portu:1",
+                  "open", "log **Udane podlaczenie portu:1", "DLE", "log begin", "rate table",
+                  "delete rows", "commit", "compose", "close", "guard released"));
   EXPECT_EQ(f.PrintBusy.load(), 0);
 }
 

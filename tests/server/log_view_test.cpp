@@ -10,7 +10,10 @@ TEST(MemoryLogView, SplitsAddedTextAtLineBreaksAndClears) {
   view.AddLine("begin");
   view.AddLine("a\r\nb");
   view.AddLine("");
-  EXPECT_EQ(view.ShownLines(), (std::vector<std::string>{"begin", "a", "b", ""}));
+  // A database message joins its parts with a bare LF; a lone CR is no line break.
+  view.AddLine("lock conflict\nconcurrent\r\n\nx\ry\n");
+  EXPECT_EQ(view.ShownLines(), (std::vector<std::string>{"begin", "a", "b", "", "lock conflict",
+                                                         "concurrent", "", "x\ry", ""}));
   view.Clear();
   EXPECT_TRUE(view.ShownLines().empty());
 }

@@ -46,7 +46,9 @@ Strings Only(const Strings& entries, const std::string& prefix) {
   return picked;
 }
 
-TEST(NonFiscalPrintoutTest, PrintsTheArticlesTheTotalAndThePaymentThenRemovesTheOrdersRows) {
+// The rows go before the printout, and the printout follows only when they went: one row never
+// gives two printouts.
+TEST(NonFiscalPrintoutTest, RemovesTheOrdersRowsThenPrintsTheArticlesTheTotalAndThePayment) {
   PrintJobFixture f;
   const std::string zurek = platform::Utf8ToCp1250("Żurek");
   const std::string cash = platform::Utf8ToCp1250("GOTÓWKA");
@@ -58,11 +60,11 @@ TEST(NonFiscalPrintoutTest, PrintsTheArticlesTheTotalAndThePaymentThenRemovesThe
   EXPECT_THAT(
       f.trace.Entries(),
       ElementsAre("guard taken", "open", "DLE", "log begin", "query", "query", "query",
-                  "frame 0;25;1$w", "frame 25;255$w", "frame 25;254;1$w",
+                  "delete rows", "commit", "frame 0;25;1$w", "frame 25;255$w", "frame 25;254;1$w",
                   "frame 25;3$w 2x" + zurek + "\r16.50 PLN\r", "frame 25;3$w 1.5xPiwo\r13.00 PLN\r",
                   "frame 25;254;1$w", "frame " + TotalLine("109.50 PLN"), "frame 25;255$w",
-                  "frame " + End(1001, cash), "sleep 200", "close", "delete rows", "commit",
-                  "guard released", "log end", "save"));
+                  "frame " + End(1001, cash), "sleep 200", "close", "guard released", "log end",
+                  "save"));
   const auto& statements = f.database.Statements();
   ASSERT_EQ(statements.size(), 4u);
   for (const auto& statement : statements) {
@@ -139,6 +141,16 @@ TEST(NonFiscalPrintoutTest, UnreadableArticlesEndTheJobBeforeAnythingIsPrinted) 
     EXPECT_FALSE(f.link.IsOpen());
     EXPECT_EQ(f.PrintBusy.load(), 0);
   }
+}
+
+TEST(NonFiscalPrintoutTest, RowsThatCannotBeRemovedGetNoPrintout) {
+  PrintJobFixture f;
+  f.database.FailSql("delete from paragony", "lock time-out on wait transaction");
+  EXPECT_THROW(WydrukNIEFiskalny(f.frame, 7, 1, "POSNET"), JobRowsKept);
+  const Strings entries = f.trace.Entries();
+  EXPECT_THAT(Only(entries, "frame "), IsEmpty());
+  EXPECT_THAT(Only(entries, "log "), ElementsAre("begin", "  NIEUDANE USTAWIENIE/USUWANIE", "end"));
+  EXPECT_EQ(f.PrintBusy.load(), 0);
 }
 
 TEST(NonFiscalPrintoutTest, OnlyPosnet3SkipsThePreCheck) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "server/date_time_text.h"
+#include "server/receipt_data_error.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_database.h"
 #include "tests/fakes/fake_message_boxes.h"
@@ -101,6 +102,38 @@ TEST_F(PollTest, RowsThatCanNeverStartArePassedOverOnceAndKept) {
   EXPECT_NE(log_[3].find("'abc' is not a valid integer value"), std::string::npos) << log_[3];
   EXPECT_EQ(database_->Count("exec"), 0);  // nothing deleted
   EXPECT_TRUE(boxes_.Errors().empty());
+}
+
+// A bad order must neither hold up the queue nor be said every second, and once mended it prints.
+TEST_F(PollTest, ABadOrderIsSaidOnceWaitsBehindTheOtherRowsAndIsTriedAgainWhenNothingElseCan) {
+  bool orderBad = true;
+  jobs_.during = [&] {
+    if (orderBad && jobs_.started.back().rfind("T 8 ", 0) == 0) {
+      throw ReceiptDataError("Order 8 not found");
+    }
+  };
+  const auto bad = JobRow(8, 2, "T", "POSNET", 1, 0);
+  Queue({bad, JobRow(-100, 2, "Z", "POSNET", 1, 1)});
+  poll_.TdrukTimer();  // the bad order, said
+  poll_.TdrukTimer();  // the report behind it
+  Queue({bad});
+  poll_.TdrukTimer();  // tried again, not said again
+  orderBad = false;
+  poll_.TdrukTimer();  // mended: printed
+  EXPECT_EQ(jobs_.started, (std::vector<std::string>{"T 8 1 2 0 POSNET", "Z 1 2 POSNET",
+                                                     "T 8 1 2 0 POSNET", "T 8 1 2 0 POSNET"}));
+  ASSERT_EQ(boxes_.Errors().size(), 1u);
+  EXPECT_EQ(boxes_.Errors()[0],
+            "Zam\xF3wienie 8 nie mo\xBF"
+            "e by\xE6 wydrukowane: Order 8 not found");
+  ASSERT_EQ(log_.size(), 1u);
+  EXPECT_NE(log_[0].find("(Order 8 not found): orders_id=8"), std::string::npos) << log_[0];
+}
+
+TEST_F(PollTest, ReportRowsHandTheirOrderIdToTheJob) {
+  Queue({JobRow(0, 2, "Z", "POSNET", 1, 0)});
+  poll_.TdrukTimer();
+  EXPECT_EQ(jobs_.started, (std::vector<std::string>{"Z 1 2 POSNET row=0"}));
 }
 
 TEST_F(PollTest, FirstTickShowsTheIconEvenWhileARequestIsInServiceAndTheGateStopsTheRest) {

@@ -56,16 +56,13 @@ TEST(PrintJobFrameTest, NormalEndWaitsClosesReleasesLogsSavesThenFrees) {
                           "close", "guard released", "log end", "save", "rollback"));
 }
 
-TEST(PrintJobFrameTest, NormalEndOfAJobThatClosesFirstAndDeletesLate) {
+TEST(PrintJobFrameTest, NormalEndOfAJobThatClosesFirst) {
   PrintJobFixture f;
   auto steps = NotingSteps(f);
   steps.endOrder = NormalEndOrder::kCloseThenWait;
-  steps.afterEndPortClosed = [](PrintJobContext& job) {
-    job.DeleteJobRows("delete from paragony where orders_id = :id", {{"id", std::int64_t{5}}}, "");
-  };
-  EXPECT_THAT(f.Run(steps), ElementsAre("guard taken", "query", "open", "DLE", "log begin", "work",
-                                        "close", "sleep 200", "delete rows", "commit",
-                                        "guard released", "log end", "save"));
+  EXPECT_THAT(f.Run(steps),
+              ElementsAre("guard taken", "query", "open", "DLE", "log begin", "work", "close",
+                          "sleep 200", "guard released", "log end", "save", "rollback"));
 }
 
 TEST(PrintJobFrameTest, PortFailureExit) {
@@ -260,24 +257,31 @@ TEST(PrintJobFrameTest, APortNumberOutside1To255NamesNoPort) {
   EXPECT_THAT(f.port.fake.opened_paths, ElementsAre(platform::ComDevicePath(255)));
 }
 
+// A deletion that fails leaves the rows and is reported once the job has ended normally; one that
+// finds no row says so; a job's transaction waits only a bounded time for rows others hold.
 TEST(PrintJobFrameTest, JobRowDeletion) {
   PrintJobFixture f;
   f.database.FailSql("orders_id = 9", "lock conflict");
+  f.database.OnExec("orders_id = 7", 0);
   PrintJobSteps steps;
   steps.PortNo = 1;
-  std::vector<bool> results;
+  std::vector<Deletion> results;
   steps.work = [&](PrintJobContext& job) {
     results.push_back(job.DeleteJobRows("delete from paragony where orders_id = 8", {}, "ok 8"));
+    results.push_back(job.DeleteJobRows("delete from paragony where orders_id = 7", {}, "ok 7"));
     results.push_back(job.DeleteJobRows("delete from paragony where orders_id = 9", {}, "ok 9"));
     return JobEnd::kNormalEnd;
   };
-  const auto trace = f.Run(steps);
-  EXPECT_THAT(results, ElementsAre(true, false));
-  EXPECT_THAT(std::vector<std::string>(trace.begin() + 4, trace.begin() + 11),
-              ElementsAre("delete rows", "commit", "log ok 8", "delete rows",
-                          "log   NIEUDANE USTAWIENIE/USUWANIE", "rollback", "sleep 200"));
-  // A job writes: its transaction has the server's defaults.
-  EXPECT_THAT(f.database.TransactionModes(), ElementsAre(platform::db::TransactionMode::kDefault));
+  EXPECT_THROW(f.Run(steps), JobRowsKept);
+  const auto trace = f.trace.Entries();
+  EXPECT_THAT(results, ElementsAre(Deletion::kRemoved, Deletion::kNoRows, Deletion::kFailed));
+  EXPECT_THAT(std::vector<std::string>(trace.begin() + 4, trace.end()),
+              ElementsAre("delete rows", "commit", "log ok 8", "delete rows", "commit",
+                          "log   BRAK WIERSZY ZLECENIA - BEZ WYDRUKU", "delete rows",
+                          "log   NIEUDANE USTAWIENIE/USUWANIE", "rollback", "sleep 200", "close",
+                          "guard released", "log end", "save"));
+  EXPECT_THAT(f.database.TransactionModes(),
+              ElementsAre(platform::db::TransactionMode::kBoundedWait));
 }
 
 }  // namespace

@@ -117,10 +117,10 @@ TEST(ReceiptCompositionTest, PosnetReceiptInOrderWithAPausedLineAfterAZeroFirstR
   EXPECT_EQ(c.Compose("posnet", order), ReceiptEnd::kComposed);
   EXPECT_THAT(
       c.trace.Entries(),
-      ElementsAre("query", "query", "log -tr start", "query", kDrawer, kStart,
+      ElementsAre("query", "query", "query", "query", "log -tr start", kDrawer, kStart,
                   "log -tr ln:1",  // the free row: no pause, no line, no line log
                   "log -tr ln:1", "sleep 300", Line("Zurek", "1", 1650, "2"), "log   1001-Zurek|2",
-                  "query", "sleep 300", BillDiscount(1000), Payment(2970), End(2970)));
+                  "sleep 300", BillDiscount(1000), Payment(2970), End(2970)));
   EXPECT_THAT(c.Statement("deliverer_id").params,
               ElementsAre(std::pair<std::string, Value>{"orders_id", std::int64_t{1001}}));
   EXPECT_THAT(c.Statement("pos_d_uprawnienia").params,
@@ -250,9 +250,8 @@ TEST(ReceiptCompositionTest, AnEmptyOrderIsEndedWithTotalZeroAndElzabStillOpensT
   Order order;
   order.rab = 10.0;
   c.Compose("ELZAB1", order);
-  EXPECT_THAT(c.trace.Entries(),
-              ElementsAre("query", "query", "query", "sleep 300", BillDiscount(10), Payment(0),
-                          End(0), "query", kDrawer));
+  EXPECT_THAT(c.trace.Entries(), ElementsAre("query", "query", "query", "query", "sleep 300",
+                                             BillDiscount(10), Payment(0), End(0), kDrawer));
 }
 
 TEST(ReceiptCompositionTest, ThePersonIsTheDelivererWhenThereIsOneAndARightOfTDrawsNoDrawer) {
@@ -293,7 +292,8 @@ TEST(ReceiptCompositionTest, AMissingRateCancelsTheReceiptAndShowsThePopup) {
                                     "dzeniu fiskalnym."));
 }
 
-TEST(ReceiptCompositionTest, BadValuesEndTheReceiptWithAnErrorAndNoFurtherCommand) {
+// Everything is read and checked before the first command: bad data sends nothing at all.
+TEST(ReceiptCompositionTest, BadValuesEndTheReceiptWithAnErrorBeforeAnyCommand) {
   const struct {
     const char* what;
     Order order;
@@ -308,23 +308,37 @@ TEST(ReceiptCompositionTest, BadValuesEndTheReceiptWithAnErrorAndNoFurtherComman
       {"Null bill discount", {.rab = Null{}, .articles = {}}},
       {"negative bill discount", {.rab = -5.0, .articles = {}}},
       {"Null operator", {.operatorId = Null{}, .articles = {}}},
+      {"a bad row after good ones",
+       {.articles = {Article("A", 1.0, 1.0, 0.0, std::int64_t{1}),
+                     Article("B", 1.0, 2.0, 0.0, std::int64_t{1}),
+                     Article("C", std::string("x"), 1.0, 0.0, std::int64_t{1})}}},
   };
   for (const auto& b : cases) {
     SCOPED_TRACE(b.what);
     Composer c;
-    EXPECT_ANY_THROW(c.Compose("POSNET", b.order));
-    for (const auto& e : c.Sent()) {
-      EXPECT_THAT(e, ::testing::Not(HasSubstr("trpayment")));
-      EXPECT_THAT(e, ::testing::Not(HasSubstr("prncancel")));
-    }
+    EXPECT_THROW(c.Compose("POSNET", b.order), ReceiptDataError);
+    EXPECT_THAT(c.Sent(), ::testing::IsEmpty());
   }
 }
 
 TEST(ReceiptCompositionTest, AnOrderWithoutARowEndsWithAnErrorBeforeAnyCommand) {
   Composer c;
   c.database.OnSql("deliverer_id", {});
-  EXPECT_THROW(c.Compose("POSNET", {}), std::runtime_error);
+  EXPECT_THROW(c.Compose("POSNET", {}), ReceiptDataError);
   EXPECT_THAT(c.Sent(), ::testing::IsEmpty());
+}
+
+// A failing statement is no bad data: its own error passes on.
+TEST(ReceiptCompositionTest, AFailingQueryPassesTheServersError) {
+  Composer c;
+  c.database.FailSql("d_ord_articles", "lock time-out on wait transaction");
+  try {
+    c.Compose("POSNET", {});
+    ADD_FAILURE() << "no error";
+  } catch (const ReceiptDataError&) {
+    ADD_FAILURE() << "a failing statement is not the order's fault";
+  } catch (const platform::db::DbError&) {
+  }
 }
 
 TEST(ReceiptCompositionTest, HugeTotalsFailTheHundredthsConversion) {
@@ -335,7 +349,7 @@ TEST(ReceiptCompositionTest, HugeTotalsFailTheHundredthsConversion) {
   try {
     c.Compose("POSNET", order);
     FAIL() << "no error";
-  } catch (const platform::ConversionError& e) {
+  } catch (const ReceiptDataError& e) {
     EXPECT_STREQ(e.what(), "'4000000000' is not a valid integer value");
   }
 }

@@ -14,15 +14,18 @@ using platform::db::DateTime;
 using ::testing::ElementsAre;
 using testing::PrintJobFixture;
 
+using Param = std::pair<std::string, platform::db::Value>;
+
 const char* const kDeleteZ =
-    "delete from paragony where orders_id = -100 and terminal_id = :terminal_id";
+    "delete from paragony where terminal_id = :terminal_id and (orders_id = -100 or "
+    "(poprawny = \"Z\" and orders_id = :row_orders_id))";
 const char* const kDeleteO =
-    "delete from paragony where orders_id = -100 and poprawny = \"O\" and terminal_id = "
-    ":terminal_id";
+    "delete from paragony where terminal_id = :terminal_id and poprawny = \"O\" and "
+    "(orders_id = -100 or orders_id = :row_orders_id)";
 
 TEST(ReportJobsTest, DailyClosingRemovesTheTerminalsRowsThenPrints) {
   PrintJobFixture f;
-  ZamykanieDoby(f.frame, 1, 2, "POSNET");
+  ZamykanieDoby(f.frame, 1, 2, "POSNET", 77);
   EXPECT_THAT(f.trace.Entries(),
               ElementsAre("guard taken", "open", "DLE", "log begin", "delete rows", "commit",
                           "log   zmknieci trm:2", "frame #r", "sleep 200", "close",
@@ -31,13 +34,13 @@ TEST(ReportJobsTest, DailyClosingRemovesTheTerminalsRowsThenPrints) {
   EXPECT_EQ(f.database.Statements()[0].sql, kDeleteZ);
   EXPECT_THAT(
       f.database.Statements()[0].params,
-      ElementsAre(std::pair<std::string, platform::db::Value>{"terminal_id", std::int64_t{2}}));
+      ElementsAre(Param{"terminal_id", std::int64_t{2}}, Param{"row_orders_id", std::int64_t{77}}));
 }
 
 TEST(ReportJobsTest, PeriodicReportRemovesOnlyPeriodicRowsAndSendsTheCalendarDates) {
   PrintJobFixture f;
   RaportOkresowy(f.frame, 1, 1, "posnet3", DateTime{2024, 3, 1, 13, 45, 0},
-                 DateTime{2024, 3, 31, 0, 0, 0});
+                 DateTime{2024, 3, 31, 0, 0, 0}, -100);
   EXPECT_THAT(f.trace.Entries(),
               ElementsAre("guard taken", "open", "log begin", "delete rows", "commit",
                           "log   zmknieci trm:1", "frame 24;3;1;24;3;31;1#o", "sleep 200", "close",
@@ -57,19 +60,38 @@ TEST(ReportJobsTest, DatesAreSentAsTheyStandFarInThePastOrFutureAndReversed) {
   };
   for (const Case& c : cases) {
     PrintJobFixture f;
-    RaportOkresowy(f.frame, 1, 1, "POSNET", c.from, c.to);
+    RaportOkresowy(f.frame, 1, 1, "POSNET", c.from, c.to, -100);
     EXPECT_THAT(f.port.fake.writes, ::testing::Contains(::testing::HasSubstr(c.body)));
   }
 }
 
-TEST(ReportJobsTest, AFailedDeletionIsLoggedRolledBackAndTheReportStillPrinted) {
-  PrintJobFixture f;
-  f.database.FailSql("delete from paragony", "lock conflict on no wait transaction");
-  ZamykanieDoby(f.frame, 1, 2, "POSNET");
-  EXPECT_THAT(f.trace.Entries(),
-              ElementsAre("guard taken", "open", "DLE", "log begin", "delete rows",
-                          "log   NIEUDANE USTAWIENIE/USUWANIE", "rollback", "frame #r", "sleep 200",
-                          "close", "guard released", "log end", "save"));
+// Each report is a record in the printer's fiscal memory: a row that was not removed, or was gone
+// already, gives no report, so one row never gives two.
+TEST(ReportJobsTest, AReportIsPrintedOnlyWhenItsRowsWereRemoved) {
+  {
+    PrintJobFixture f;
+    f.database.FailSql("delete from paragony", "lock conflict on no wait transaction");
+    try {
+      ZamykanieDoby(f.frame, 1, 2, "POSNET", -100);
+      ADD_FAILURE() << "the failed deletion must reach the caller";
+    } catch (const JobRowsKept& kept) {
+      EXPECT_STREQ(kept.what(),
+                   "NIEUDANE USTAWIENIE/USUWANIE: lock conflict on no wait transaction");
+    }
+    EXPECT_THAT(f.trace.Entries(),
+                ElementsAre("guard taken", "open", "DLE", "log begin", "delete rows",
+                            "log   NIEUDANE USTAWIENIE/USUWANIE", "rollback", "sleep 200", "close",
+                            "guard released", "log end", "save"));
+  }
+  {
+    PrintJobFixture f;
+    f.database.OnExec("delete from paragony", 0);
+    RaportOkresowy(f.frame, 1, 2, "POSNET", {2024, 1, 1}, {2024, 1, 31}, -100);
+    EXPECT_THAT(f.trace.Entries(),
+                ElementsAre("guard taken", "open", "DLE", "log begin", "delete rows", "commit",
+                            "log   BRAK WIERSZY ZLECENIA - BEZ WYDRUKU", "sleep 200", "close",
+                            "guard released", "log end", "save"));
+  }
 }
 
 TEST(FiskalnaJobsTest, RunsEveryJobItself) {
@@ -80,13 +102,19 @@ TEST(FiskalnaJobsTest, RunsEveryJobItself) {
   auto& db = *database;
   state.POS1 = std::move(database);
   fakes::FakeErrorPopup popup;
-  ReceiptParts parts{[](platform::db::DataSet&) { return VatRates{}; },
-                     [](printer::PrinterLink&) { return PrinterRates{}; },
-                     [](PrintJobContext&, const ReceiptInputs&) { return ReceiptEnd::kComposed; }};
+  ReceiptParts parts;
+  parts.readDatabaseVatRates = [](platform::db::DataSet&) { return VatRates{}; };
+  parts.readReceipt = [](PrintJobContext&, std::int32_t, const Settings&, const VatRates&) {
+    return ReceiptPlan{};
+  };
+  parts.readPrinterRateTable = [](printer::PrinterLink&) { return PrinterRates{}; };
+  parts.sendReceipt = [](PrintJobContext&, const ReceiptPlan&, const ReceiptInputs&) {
+    return ReceiptEnd::kComposed;
+  };
   FiskalnaJobs jobs(state, f.link, f.log, f.clock, popup, parts);
   jobs.WydrukFiskalny(5, 1, 1, 0, "POSNET");
-  jobs.ZamykanieDoby(1, 1, "POSNET");
-  jobs.RaportOkresowy(1, 1, "POSNET", {2024, 1, 1}, {2024, 1, 31});
+  jobs.ZamykanieDoby(1, 1, "POSNET", -100);
+  jobs.RaportOkresowy(1, 1, "POSNET", {2024, 1, 1}, {2024, 1, 31}, -100);
   jobs.WydrukNIEFiskalny(5, 1, "POSNET");
   EXPECT_EQ(db.Count("commit"), 5);  // the receipt's deletion and counter, one for each other job
   EXPECT_THAT(f.port.fake.writes, ::testing::Contains("\x05"));

@@ -71,7 +71,9 @@ struct ReceiptOnServer : jobstest::JobsOnServer {
       if (printer.WaitForStatusRequests(requests, 30s)) std::filesystem::remove(printer.LinkPath());
     });
   }
+  // The receipt of the order, started as a terminal's request starts it: its row stored first.
   void Receipt(std::int32_t orders, std::int32_t terminal, const std::string& model) {
+    Insert(orders, 2, "T", model, 1, 0);
     jobs.WydrukFiskalny(orders, 1, terminal, 0, model);
     if (remover.joinable()) remover.join();
   }
@@ -199,30 +201,50 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FiscalReceiptOnServerTest, AFailingRequeueKeepsNeitherChange) {
   ReceiptOnServer f;
-  f.Refuse("insert");
   f.AddOrder(31, std::int64_t{0});
+  f.Insert(31, 2, "T", "POSNET", 1, 0);
+  f.Refuse("insert");
   for (const char* answer : {"\x70", "\x70", "\x70"}) f.printer.QueueEnqAnswer(answer);
   f.LoseThePortAfter(4);
-  f.Receipt(31, 1, "POSNET");
+  f.jobs.WydrukFiskalny(31, 1, 1, 0, "POSNET");
+  f.remover.join();
   EXPECT_EQ(f.Counter(31), Value{std::int64_t{0}});
   EXPECT_THAT(f.JobRows(), IsEmpty());
-  EXPECT_EQ(f.LogFileLines(), kReceiptLog);
+  // The database's message runs over several lines, each a line of the log file.
+  const Strings log = f.LogFileLines();
+  ASSERT_GT(log.size(), kReceiptLog.size() + 1);
+  EXPECT_EQ(Strings(log.begin(), log.begin() + 3),
+            Strings(kReceiptLog.begin(), kReceiptLog.begin() + 3));
+  EXPECT_THAT(log[3], ::testing::StartsWith("  NIEUDANE KSIEGOWANIE zamowienia 31: utrata portu "
+                                            "nie zapisana, zamowienie nie dodane ponownie do "
+                                            "kolejki: "));
+  EXPECT_THAT(log, ::testing::Contains("job table refuses the change"));
+  EXPECT_EQ(Strings(log.end() - 2, log.end()), Strings(kReceiptLog.end() - 2, kReceiptLog.end()));
   EXPECT_EQ(f.state.counters.PrintBusy.load(), 0);
 }
 
-TEST(FiscalReceiptOnServerTest, RowsThatCannotBeRemovedWaitUnprintedForALaterTick) {
+TEST(FiscalReceiptOnServerTest, RowsThatCannotBeRemovedWaitUnprintedAndAreShownOnce) {
   ReceiptOnServer f;
   f.Refuse("delete");
   f.AddOrder(61, std::int64_t{2});
   f.Insert(61, 2, "T", "POSNET", 1, 0);
   f.poll.TdrukTimer();
+  f.poll.TdrukTimer();
   EXPECT_EQ(f.Counter(61), Value{std::int64_t{2}});
   EXPECT_THAT(f.JobRows(), ElementsAre("61 2 T POSNET 1 0 null"));
-  EXPECT_EQ(f.printer.StatusRequests(), "\x10");  // no ENQ: nothing was printed
-  EXPECT_EQ(f.LogFileLines(),
-            (Strings{"**Proba podlaczenia portu:1", "**Udane podlaczenie portu:1", "begin",
-                     "  NIEUDANE USTAWIENIE/USUWANIE", "end", "ZAPIS - "}));
-  EXPECT_THAT(f.boxes.Errors(), IsEmpty());
+  EXPECT_EQ(f.printer.StatusRequests(), "\x10\x10");  // no ENQ: nothing was printed
+  EXPECT_THAT(f.FrameBodies(), IsEmpty());
+  const Strings once = {"**Proba podlaczenia portu:1",
+                        "**Udane podlaczenie portu:1",
+                        "begin",
+                        "  NIEUDANE USTAWIENIE/USUWANIE",
+                        "end",
+                        "ZAPIS - "};
+  Strings twice = once;
+  twice.insert(twice.end(), once.begin(), once.end());
+  EXPECT_EQ(f.LogFileLines(), twice);
+  ASSERT_EQ(f.boxes.Errors().size(), 1u);
+  EXPECT_THAT(f.boxes.Errors()[0], ::testing::HasSubstr("job table refuses the change"));
 }
 
 TEST(FiscalReceiptOnServerTest, ElzabIsNotAskedAndNothingIsBooked) {

@@ -84,11 +84,16 @@ class JobsOnServer {
 
   // Rate reads and a composition that send nothing: the receipt job around them is what is tested.
   static server::ReceiptParts StandInReceiptParts() {
-    return {[](platform::db::DataSet&) { return server::VatRates{}; },
-            [](printer::PrinterLink&) { return server::PrinterRates{23, 8, 5, 0, 0, 0, 0}; },
-            [](server::PrintJobContext&, const server::ReceiptInputs&) {
-              return server::ReceiptEnd::kComposed;
-            }};
+    server::ReceiptParts parts;
+    parts.readDatabaseVatRates = [](platform::db::DataSet&) { return server::VatRates{}; };
+    parts.readReceipt = [](server::PrintJobContext&, std::int32_t, const server::Settings&,
+                           const server::VatRates&) { return server::ReceiptPlan{}; };
+    parts.readPrinterRateTable = [](printer::PrinterLink&) {
+      return server::PrinterRates{23, 8, 5, 0, 0, 0, 0};
+    };
+    parts.sendReceipt = [](server::PrintJobContext&, const server::ReceiptPlan&,
+                           const server::ReceiptInputs&) { return server::ReceiptEnd::kComposed; };
+    return parts;
   }
 
   fakes::TempFolder folder;

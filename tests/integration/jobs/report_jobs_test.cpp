@@ -81,7 +81,9 @@ struct DleCase {
 };
 
 // Test output names a case by its name, not by its bytes.
-void PrintTo(const DleCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DleCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DleOnSimulatorTest : public ::testing::TestWithParam<DleCase> {};
 
@@ -96,7 +98,7 @@ TEST_P(DleOnSimulatorTest, TheRowGoesOnlyWhenTheReportIsPrinted) {
       if (f.printer.WaitForStatusRequests(2, 30s)) std::filesystem::remove(f.printer.LinkPath());
     });
   }
-  f.jobs.ZamykanieDoby(1, 2, "POSNET");
+  f.jobs.ZamykanieDoby(1, 2, "POSNET", -100);
   if (remover.joinable()) remover.join();
 
   EXPECT_EQ(f.printer.StatusRequests(), std::string(c.requests, '\x10'));
@@ -159,19 +161,45 @@ TEST(ReportJobsOnServerTest, WhileAnotherJobPrintsTheRowStaysQueued) {
   }
 }
 
-TEST(ReportJobsOnServerTest, AFailedDeletionStillPrintsAndKeepsTheRow) {
+// Each daily closing is a record in the printer's write-once fiscal memory: a row must give one
+// report, never one a tick. A trigger that refuses the deletion stands for a lock, a trigger or
+// missing rights.
+TEST(ReportJobsOnServerTest, AFailedDeletionPrintsNothingKeepsTheRowAndIsShownOnce) {
   jobstest::JobsOnServer f;
   f.database.Execute("create exception paragony_kept 'job rows are kept'");
   f.database.Execute(
       "create trigger paragony_keep for paragony before delete as begin exception paragony_kept; "
       "end");
   f.Insert(-100, 2, "Z", "POSNET", 1, 0);
-  f.poll.TdrukTimer();
+  for (int tick = 0; tick < 3; ++tick) f.poll.TdrukTimer();
+  EXPECT_THAT(f.FrameBodies(), IsEmpty());
+  EXPECT_THAT(f.Rows(), ElementsAre("2 Z"));
+  const Strings failed = {"begin", "  NIEUDANE USTAWIENIE/USUWANIE", "end", "ZAPIS - "};
+  EXPECT_EQ(f.LogFileLines(),
+            (Strings{failed[0], failed[1], failed[2], failed[3], failed[0], failed[1], failed[2],
+                     failed[3], failed[0], failed[1], failed[2], failed[3]}));
+  ASSERT_EQ(f.boxes.Errors().size(), 1u);
+  EXPECT_THAT(f.boxes.Errors()[0], ::testing::HasSubstr("job rows are kept"));
+
+  f.database.Execute("drop trigger paragony_keep");
+  for (int tick = 0; tick < 3; ++tick) f.poll.TdrukTimer();
   ASSERT_TRUE(f.printer.WaitForFrames(1, 2s));
   EXPECT_THAT(f.FrameBodies(), ElementsAre("#r"));
-  EXPECT_THAT(f.Rows(), ElementsAre("2 Z"));
-  EXPECT_EQ(f.LogFileLines(),
-            (Strings{"begin", "  NIEUDANE USTAWIENIE/USUWANIE", "end", "ZAPIS - "}));
+  EXPECT_THAT(f.Rows(), IsEmpty());
+}
+
+// The point-of-sale side's contract says -100; a report row that breaks it must still be printed
+// once and go, not printed at every tick for ever.
+TEST(ReportJobsOnServerTest, AReportRowWithAnotherOrderIdIsPrintedOnceAndRemoved) {
+  jobstest::JobsOnServer f;
+  f.Insert(0, 2, "Z", "POSNET", 1, 0);
+  f.Insert(17, 2, "O", "POSNET", 1, 1, DateTime{2026, 3, 1, 0, 0, 0},
+           DateTime{2026, 3, 31, 0, 0, 0});
+  f.Insert(0, 3, "Z", "POSNET", 1, 0);
+  for (int tick = 0; tick < 4; ++tick) f.poll.TdrukTimer();
+  ASSERT_TRUE(f.printer.WaitForFrames(2, 2s));
+  EXPECT_THAT(f.FrameBodies(), ElementsAre("#r", "26;3;1;26;3;31;1#o"));
+  EXPECT_THAT(f.Rows(), ElementsAre("3 Z"));
   EXPECT_THAT(f.boxes.Errors(), IsEmpty());
 }
 
