@@ -26,10 +26,7 @@ class TickFlag {
 }  // namespace
 
 void Poll::TdrukTimer() {
-  if (FirstTick) {
-    FirstTick = false;
-    services_.window.ShowTrayIcon();
-  }
+  if (FirstTick) FirstTick = !services_.window.ShowTrayIcon();
   if (ticking_) return;
   const TickFlag tick(ticking_);
   if (state_.counters.ClientThreadCount.load() != 0) return;

@@ -50,7 +50,7 @@ class Poll {
 
   ProgramState& state_;
   Services services_;
-  bool FirstTick = true;
+  bool FirstTick = true;              // until the icon step has put the icon in
   bool ticking_ = false;              // a tick never runs inside another tick
   bool errorShown_ = false;           // an error box is shown once until a tick ends without error
   std::set<std::string> passedOver_;  // rows already reported as passed over

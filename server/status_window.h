@@ -18,21 +18,32 @@ class StatusWindow {
  public:
   virtual ~StatusWindow() = default;
   virtual void SetLabels(const StatusLabels& labels) = 0;
-  // The icon step of the first poll tick: adds the notification-area icon and hides the window.
-  virtual void ShowTrayIcon() = 0;
+  // The icon step of the first poll tick: adds the notification-area icon and hides the window,
+  // and returns true. While the desktop has no notification area it leaves the window on screen,
+  // so that the program stays reachable, and returns false; the poll asks again at its next tick.
+  virtual bool ShowTrayIcon() = 0;
 };
 
 // A status window without a screen, for tests: it only remembers what it was told.
 class PlainStatusWindow : public StatusWindow {
  public:
   void SetLabels(const StatusLabels& labels) override { labels_ = labels; }
-  void ShowTrayIcon() override { trayIconShown_ = true; }
+  bool ShowTrayIcon() override {
+    ++trayIconAttempts_;
+    trayIconShown_ = systemTrayAvailable_;
+    return trayIconShown_;
+  }
+  // Whether the desktop has a notification area; it has one unless told otherwise.
+  void SetSystemTrayAvailable(bool available) { systemTrayAvailable_ = available; }
   const StatusLabels& Labels() const { return labels_; }
   bool TrayIconShown() const { return trayIconShown_; }
+  int TrayIconAttempts() const { return trayIconAttempts_; }
 
  private:
   StatusLabels labels_;
+  bool systemTrayAvailable_ = true;
   bool trayIconShown_ = false;
+  int trayIconAttempts_ = 0;
 };
 
 }  // namespace server

@@ -20,6 +20,8 @@ constexpr int kClientWidth = 278;
 constexpr int kClientHeight = 252;
 constexpr int kLabel3RightEdge = 271;
 constexpr int kTipLength = 63;
+// Said once when the first poll tick finds no notification area to put the icon in.
+const char* const kNoSystemTray = "--brak obszaru powiadomie\xF1, okno zostaje na ekranie";
 
 void Fill(QWidget& widget, const QColor& colour) {
   QPalette palette = widget.palette();
@@ -31,10 +33,12 @@ void Fill(QWidget& widget, const QColor& colour) {
 }  // namespace
 
 TFiskalna::TFiskalna(platform::MessageBoxes& boxes, std::filesystem::path logFile,
-                     platform::Clock& clock, bool headless)
+                     platform::Clock& clock, bool headless,
+                     std::function<bool()> systemTrayAvailable)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint),
       boxes_(boxes),
       headless_(headless),
+      systemTrayAvailable_(std::move(systemTrayAvailable)),
       panel1_(this),
       memo_(&panel1_, headless),
       shape1_(kButtonFace, kBlue, 2, &panel1_),
@@ -111,9 +115,18 @@ void TFiskalna::SetLabels(const StatusLabels& labels) {
   PlaceLabel3();
 }
 
-void TFiskalna::ShowTrayIcon() {
-  if (!headless_) trayIcon_.show();
+bool TFiskalna::ShowTrayIcon() {
+  if (!headless_) {
+    // Hidden with no icon to bring it back, the program could be neither seen nor ended.
+    if (!systemTrayAvailable_()) {
+      if (!noSystemTrayLogged_) memo_.AddLine(kNoSystemTray);
+      noSystemTrayLogged_ = true;
+      return false;
+    }
+    trayIcon_.show();
+  }
   hide();
+  return true;
 }
 
 void TFiskalna::ShowAtStart() {

@@ -25,9 +25,11 @@ namespace server::ui {
 // never shown and every log line also goes to standard error.
 class TFiskalna final : public QWidget, public StatusWindow {
  public:
-  // logFile: the log file on this machine (DriveC's map of kLogFile).
+  // logFile: the log file on this machine (DriveC's map of kLogFile). systemTrayAvailable tells
+  // whether the desktop has a notification area at the moment it is called.
   TFiskalna(platform::MessageBoxes& boxes, std::filesystem::path logFile, platform::Clock& clock,
-            bool headless = platform::IsHeadless());
+            bool headless = platform::IsHeadless(),
+            std::function<bool()> systemTrayAvailable = &QSystemTrayIcon::isSystemTrayAvailable);
 
   // The log view Memo1.
   LogView& Memo() { return memo_; }
@@ -36,7 +38,8 @@ class TFiskalna final : public QWidget, public StatusWindow {
   bool SaveLog() { return save_.Run(); }
 
   void SetLabels(const StatusLabels& labels) override;
-  void ShowTrayIcon() override;
+  // Without a notification area the window stays on screen and the log view says so, once.
+  bool ShowTrayIcon() override;
 
   // Shows the window centred on the screen, as the event loop does at start; headless it stays
   // hidden.
@@ -69,6 +72,8 @@ class TFiskalna final : public QWidget, public StatusWindow {
 
   platform::MessageBoxes& boxes_;
   bool headless_;
+  std::function<bool()> systemTrayAvailable_;
+  bool noSystemTrayLogged_ = false;
   QWidget panel1_;
   QLabel* label2_ = nullptr;
   QLabel* label3_ = nullptr;

@@ -1,15 +1,22 @@
 #include "server/ui/terror.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 
 #include "platform/desktop/qt_text.h"
 #include "server/ui/ui_fonts.h"
+#include "server/ui/window_placement.h"
 
 namespace server::ui {
 namespace {
 
 const QColor kOrange(236, 138, 94);  // 5E8AECh as a Windows colour (blue, green, red bytes)
 const QColor kButtonFace(240, 240, 240);
+// The designed place of the frame's top-left corner, from the screen's top-left corner, and the
+// designed outer size: the least room given to the frame, whose real size is known only once the
+// window system has framed the popup.
+constexpr QPoint kDesignedTopLeft(665, 390);
+constexpr QSize kDesignedFrameSize(584, 325);
 
 struct LabelLayout {
   const char* name;
@@ -45,7 +52,7 @@ Terror::Terror(platform::MainThread& mainThread, bool headless)
   setWindowTitle(QStringLiteral("error"));
   setModal(true);
   resize(568, 287);
-  move(665, 390);
+  move(kDesignedTopLeft);
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, kButtonFace);
   setPalette(palette);
@@ -87,6 +94,20 @@ void Terror::ShowModal(const std::string& label4Text) {
     }
     exec();
   });
+}
+
+// Placed before the window system maps it, so the popup never shows off the screen; it comes to
+// the front with the focus, since the job that shows it waits for a click on it.
+void Terror::showEvent(QShowEvent* event) {
+  const QScreen* target = targetScreen_ ? targetScreen_.data() : QGuiApplication::primaryScreen();
+  if (target != nullptr) {  // none while the last screen is being replaced
+    const QSize frame = frameGeometry().size().expandedTo(kDesignedFrameSize);
+    move(PlaceInArea(target->availableGeometry(), frame,
+                     target->geometry().topLeft() + kDesignedTopLeft));
+  }
+  QDialog::showEvent(event);
+  raise();
+  activateWindow();
 }
 
 // A left click on a text: the press is taken so that the release comes back to the same text.

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
+#include <QScreen>
 #include <array>
 
 #include "platform/desktop/headless.h"
@@ -14,7 +16,9 @@ namespace server::ui {
 
 // The error popup `error`: an orange panel with five centred texts, shown modally when a VAT rate
 // is missing in the printer. A left click on any text, the release of any mouse button over the
-// orange area or a click that reaches the window itself closes it. ShowModal may be called from
+// orange area or a click that reaches the window itself closes it. It opens on the primary screen
+// (or the one given to SetTargetScreen) at its designed place when it fits there, else centred in
+// that screen's available area, and comes to the front with the focus. ShowModal may be called from
 // any thread (it runs on the main thread); everything else is main thread only. Keeps a reference
 // to the main thread, which must outlive it.
 class Terror final : public QDialog, public ErrorPopup {
@@ -24,6 +28,8 @@ class Terror final : public QDialog, public ErrorPopup {
   void ShowModal(const std::string& label4Text) override;
 
   void SetLabel4Text(const std::string& cp1250);
+  // The screen to open on; none, or one that has gone, means the primary screen.
+  void SetTargetScreen(QScreen* screen) { targetScreen_ = screen; }
   // The texts top to bottom: Label2, Label3, Label4, Label5, Label1.
   const std::array<QLabel*, 5>& Labels() const { return labels_; }
   Shape& Shape1() { return shape1_; }
@@ -34,6 +40,7 @@ class Terror final : public QDialog, public ErrorPopup {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
@@ -43,6 +50,7 @@ class Terror final : public QDialog, public ErrorPopup {
   QFrame panel1_;
   Shape shape1_;
   std::array<QLabel*, 5> labels_{};
+  QPointer<QScreen> targetScreen_;
 };
 
 }  // namespace server::ui

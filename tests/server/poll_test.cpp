@@ -141,10 +141,26 @@ TEST_F(PollTest, FirstTickShowsTheIconEvenWhileARequestIsInServiceAndTheGateStop
   Queue({JobRow(-100, 2, "Z", "POSNET", 1, 0)});
   poll_.TdrukTimer();
   EXPECT_TRUE(window_.TrayIconShown());
+  EXPECT_EQ(window_.TrayIconAttempts(), 1);
   EXPECT_TRUE(database_->Events().empty());
   state_.counters.ClientThreadCount = 0;
   poll_.TdrukTimer();
   EXPECT_EQ(jobs_.started.size(), 1u);
+}
+
+TEST_F(PollTest, WithoutANotificationAreaTheIconStepIsTriedAgainAtEachTickUntilTheIconIsIn) {
+  window_.SetSystemTrayAvailable(false);
+  Queue({JobRow(-100, 2, "Z", "POSNET", 1, 0)});
+  poll_.TdrukTimer();
+  poll_.TdrukTimer();
+  EXPECT_EQ(window_.TrayIconAttempts(), 2);
+  EXPECT_FALSE(window_.TrayIconShown());
+  EXPECT_EQ(jobs_.started.size(), 2u);  // the rest of each tick runs as ever
+  window_.SetSystemTrayAvailable(true);
+  for (int i = 0; i < 3; ++i) poll_.TdrukTimer();
+  EXPECT_EQ(window_.TrayIconAttempts(), 3);
+  EXPECT_TRUE(window_.TrayIconShown());
+  EXPECT_EQ(jobs_.started.size(), 5u);
 }
 
 TEST_F(PollTest, LostConnectionLogsOneLinePerTickAndReconnectsLater) {

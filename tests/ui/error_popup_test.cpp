@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
 #include "platform/desktop/qt_main_thread.h"
 #include "server/ui/terror.h"
+#include "server/ui/window_placement.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace server::ui {
@@ -96,6 +98,69 @@ TEST_F(ErrorPopupTest, ShownModallyWithItsCallersThirdTextUntilClosed) {
   EXPECT_TRUE(wasModal);
   EXPECT_EQ(third, QString::fromUtf8("Stawka 7% nie występuje w urządzeniu fiskalnym."));
   EXPECT_FALSE(popup.isVisible());
+}
+
+TEST(PopupPlacement, DesignedPlaceWhenTheFrameFitsElseCentredInTheAvailableArea) {
+  const QSize frame(584, 325);
+  const QPoint designed(665, 390);
+  const struct {
+    const char* screen;
+    QRect available;
+    QPoint topLeft;
+  } cases[] = {
+      {"800 x 600", {0, 0, 800, 600}, {108, 137}},
+      {"1024 x 768", {0, 0, 1024, 768}, {220, 221}},
+      {"1024 x 768, panel of 32 at the bottom", {0, 0, 1024, 736}, {220, 205}},
+      {"1280 x 1024", {0, 0, 1280, 1024}, designed},
+      {"1920 x 1080", {0, 0, 1920, 1080}, designed},
+      {"1249 x 715, the frame just fits", {0, 0, 1249, 715}, designed},
+      {"1248 x 715, one pixel short", {0, 0, 1248, 715}, {332, 195}},
+      {"1280 x 1024, panel of 700 on the left", {700, 0, 580, 1024}, {700, 349}},
+      {"480 x 272, smaller than the frame", {0, 0, 480, 272}, {0, 0}},
+  };
+  for (const auto& c : cases) {
+    const QPoint topLeft = PlaceInArea(c.available, frame, designed);
+    EXPECT_EQ(topLeft, c.topLeft) << c.screen;
+    if (c.available.width() >= frame.width() && c.available.height() >= frame.height()) {
+      EXPECT_TRUE(c.available.contains(QRect(topLeft, frame))) << c.screen;
+    }
+  }
+}
+
+// The test main gives the offscreen platform screens of 800 x 600, 1024 x 768 and 1920 x 1080.
+QScreen* ScreenOf(const QSize& size) {
+  for (QScreen* screen : QGuiApplication::screens()) {
+    if (screen->size() == size) return screen;
+  }
+  return nullptr;
+}
+
+TEST_F(ErrorPopupTest, OpensWhollyOnItsScreenAtTheDesignedPlaceWhereItFits) {
+  const struct {
+    QSize screen;
+    bool designedPlace;
+  } cases[] = {{{800, 600}, false}, {{1024, 768}, false}, {{1920, 1080}, true}};
+  for (const auto& c : cases) {
+    QScreen* screen = ScreenOf(c.screen);
+    ASSERT_NE(screen, nullptr) << "no offscreen screen of " << c.screen.width() << " x "
+                               << c.screen.height() << "; run with QT_QPA_PLATFORM=offscreen";
+    Terror shown(mainThread, /*headless=*/false);
+    shown.SetTargetScreen(screen);
+    QRect frame;
+    QTimer::singleShot(0, [&] {
+      frame = shown.frameGeometry();
+      QTest::mouseClick(shown.Labels()[4], Qt::LeftButton);
+    });
+    shown.ShowModal(
+        "Stawka 7% nie wyst\xEApuje w urz\xB9"
+        "dzeniu fiskalnym.");
+    const QRect available = screen->availableGeometry();
+    EXPECT_TRUE(available.contains(frame))
+        << c.screen.width() << ": " << frame.x() << "," << frame.y() << " " << frame.width()
+        << " x " << frame.height();
+    EXPECT_EQ(frame.topLeft() == available.topLeft() + QPoint(665, 390), c.designedPlace)
+        << c.screen.width();
+  }
 }
 
 TEST_F(ErrorPopupTest, HeadlessPopupGoesToStandardErrorAndCountsAsClosed) {

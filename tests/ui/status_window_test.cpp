@@ -9,9 +9,11 @@
 #include <QScreen>
 
 #include "platform/desktop/application_title.h"
+#include "server/poll.h"
 #include "server/ui/fiskalna.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_message_boxes.h"
+#include "tests/fakes/recording_print_jobs.h"
 #include "tests/fakes/temp_folder.h"
 #include "tests/ui/ui_test_support.h"
 
@@ -92,11 +94,37 @@ TEST_F(StatusWindowTest, ShownCentredAtStartThenTheFirstTickAddsTheIconAndHidesI
   EXPECT_LE(offCentre.manhattanLength(), 2);
   EXPECT_FALSE(window.TrayIcon().isVisible());
 
-  window.ShowTrayIcon();
+  EXPECT_TRUE(window.ShowTrayIcon());
   EXPECT_TRUE(window.TrayIcon().isVisible());
   EXPECT_FALSE(window.isVisible());
   EXPECT_EQ(window.TrayIcon().toolTip(), platform::ApplicationTitle().left(63));
   EXPECT_EQ(window.TrayIcon().icon().availableSizes().value(0), QSize(32, 32));
+}
+
+// A desktop whose panel has no notification area: hidden with no icon, the program could be
+// neither seen nor ended. The window stays until a notification area turns up at a later tick.
+TEST_F(StatusWindowTest, WithoutANotificationAreaTheWindowStaysUntilOneAppears) {
+  ProgramState state;  // no database: every tick ends after the icon step and the gate
+  fakes::RecordingPrintJobs jobs;
+  Poll poll(state, {window, boxes, clock, jobs, [](const std::string&) {}});  // logging off
+  const std::vector<std::string> saidOnce = {
+      "--brak obszaru powiadomie\xF1, okno zostaje na ekranie"};
+  systemTrayAvailable = false;
+  window.ShowAtStart();
+  for (int tick = 0; tick < 3; ++tick) poll.TdrukTimer();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(window.TrayIcon().isVisible());
+  EXPECT_EQ(window.Memo().ShownLines(), saidOnce);
+
+  systemTrayAvailable = true;
+  poll.TdrukTimer();
+  EXPECT_TRUE(window.TrayIcon().isVisible());
+  EXPECT_FALSE(window.isVisible());
+  // From then on the icon step is done: "Przywroc" shows the window for good.
+  window.Przywroc1Click();
+  poll.TdrukTimer();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(window.Memo().ShownLines(), saidOnce);
 }
 
 TEST_F(StatusWindowTest, OnlyALeftButtonPressOnTheIconOpensTheMenuAtTheCursor) {
@@ -156,7 +184,7 @@ TEST_F(StatusWindowTest, ZakonczAndACloseRequestRemoveTheIconStopTheWorkersAndQu
       {"close request", [](TFiskalna& w) { w.close(); }},
   };
   for (const auto& road : roads) {
-    TFiskalna shown(boxes, file, clock, /*headless=*/false);
+    TFiskalna shown(boxes, file, clock, /*headless=*/false, [] { return true; });
     shown.ShowAtStart();
     shown.ShowTrayIcon();
     int hookCalls = 0;
@@ -174,12 +202,16 @@ TEST_F(StatusWindowTest, ZakonczAndACloseRequestRemoveTheIconStopTheWorkersAndQu
 }
 
 TEST_F(StatusWindowTest, HeadlessWindowsAreNeverShownAndLogLinesGoToStandardError) {
-  TFiskalna headless(boxes, file, clock, /*headless=*/true);
+  // Headless there is no notification area either; the icon step is done all the same.
+  TFiskalna headless(boxes, file, clock, /*headless=*/true, [] { return false; });
+  testing::internal::CaptureStderr();
   headless.ShowAtStart();
-  headless.ShowTrayIcon();
+  EXPECT_TRUE(headless.ShowTrayIcon());
   headless.Przywroc1Click();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_FALSE(headless.isVisible());
   EXPECT_FALSE(headless.TrayIcon().isVisible());
+  EXPECT_TRUE(headless.Memo().ShownLines().empty());
   testing::internal::CaptureStderr();
   headless.Memo().AddLine("Nas\xB3uchiwanie...");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Nasłuchiwanie...\n");

@@ -27,13 +27,16 @@ inline bool QuitsWithinLoop(const std::function<void()>& step) {
   return !timedOut;
 }
 
-// A status window as shown on a display, with its log file in a fresh temporary folder.
+// A status window as shown on a display whose panel has a notification area (until the test says
+// otherwise), with its log file in a fresh temporary folder.
 struct StatusWindowParts {
   fakes::TempFolder driveC;
   std::filesystem::path file = driveC.Path() / "fisk.log";
   fakes::FakeMessageBoxes boxes;
   fakes::FakeClock clock{std::chrono::system_clock::now()};
-  server::ui::TFiskalna window{boxes, file, clock, /*headless=*/false};
+  bool systemTrayAvailable = true;
+  server::ui::TFiskalna window{boxes, file, clock, /*headless=*/false,
+                               [this] { return systemTrayAvailable; }};
 };
 
 }  // namespace ui_tests
