@@ -1,0 +1,170 @@
+// The print jobs of the program as a process, with the real database server and the simulated
+// printer: one row gives one print, bad order data loses nothing, and a locked row holds nothing
+// for long.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "platform/firebird/database.h"
+#include "tests/integration/program/program_run.h"
+#include "tests/support/test_database.h"
+#include "tools/simulator/printer_simulator.h"
+
+namespace {
+
+using programtest::ProgramRun;
+using testsupport::TestDatabase;
+using namespace std::chrono_literals;
+using Strings = std::vector<std::string>;
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// The program on a database of its own with the simulated printer as COM1.
+struct ProgramWithPrinter {
+  explicit ProgramWithPrinter(TestDatabase::Contents contents = TestDatabase::Contents::kSampleData)
+      : database(contents) {
+    run.WriteIni(database.Params().databaseName);
+  }
+  void Start() {
+    run.Start();
+    ASSERT_TRUE(run.WaitForStderr("Nasłuchiwanie...")) << run.Stderr();
+  }
+  void Queue(int orders, const char* kind, int kolejka) const {
+    database.Execute(
+        "insert into paragony (orders_id, terminal_id, poprawny, fiskalna, port, kolejka) "
+        "values (:o, 1, :k, 'POSNET', 1, :q)",
+        {{"o", std::int64_t{orders}}, {"k", std::string(kind)}, {"q", std::int64_t{kolejka}}});
+  }
+  Strings Bodies() const {
+    Strings bodies;
+    for (const auto& frame : printer.Frames()) bodies.push_back(frame.body);
+    return bodies;
+  }
+  std::size_t BodiesLike(const std::string& part) const {
+    std::size_t count = 0;
+    for (const auto& body : Bodies()) count += body.find(part) != std::string::npos;
+    return count;
+  }
+  std::size_t JobRows() const {
+    return database.Query("select orders_id from paragony", {"orders_id"}).size();
+  }
+
+  TestDatabase database;
+  ProgramRun run;
+  simulator::PrinterSimulator printer{run.Dir().string(), 1};
+};
+
+// Each daily closing is a record in the printer's write-once fiscal memory.
+TEST(JobsProcessTest, AReportRowIsPrintedOnceWhateverItsOrderId) {
+  ProgramWithPrinter p(TestDatabase::Contents::kSchemaOnly);
+  p.Start();
+  p.Queue(0, "Z", 0);
+  ASSERT_TRUE(p.printer.WaitForFrames(1, 10s)) << p.run.Stderr();
+  std::this_thread::sleep_for(3s);  // three more ticks
+  EXPECT_THAT(p.Bodies(), ::testing::ElementsAre("#r"));
+  EXPECT_EQ(p.JobRows(), 0u);
+}
+
+// A trigger that refuses the deletion stands for a lock, a trigger or missing rights.
+TEST(JobsProcessTest, AReportWhoseRowCannotBeRemovedIsNotPrintedAndTheFailureIsShownOnce) {
+  ProgramWithPrinter p(TestDatabase::Contents::kSchemaOnly);
+  p.database.Execute("create exception paragony_kept 'job rows are kept'");
+  p.database.Execute(
+      "create trigger paragony_keep for paragony before delete as begin exception paragony_kept; "
+      "end");
+  p.Start();
+  p.Queue(-100, "Z", 0);
+  ASSERT_TRUE(ProgramRun::WaitFor(
+      [&] { return Count(p.run.Stderr(), "  NIEUDANE USTAWIENIE/USUWANIE") >= 3; }, 20s))
+      << p.run.Stderr();
+  const std::string err = p.run.Stderr();
+  EXPECT_EQ(Count(err, "NIEUDANE USTAWIENIE/USUWANIE: "), 1u) << err;  // the box, once
+  EXPECT_NE(err.find("job rows are kept"), std::string::npos) << err;
+  EXPECT_EQ(p.BodiesLike("#r"), 0u);
+  EXPECT_EQ(p.JobRows(), 1u);
+}
+
+// Order data that cannot make a receipt: nothing is printed, the row stays, the operator is told
+// once, and the rows behind it are printed.
+TEST(JobsProcessTest, BadOrderDataPrintsNothingKeepsItsRowAndHoldsUpNoOther) {
+  ProgramWithPrinter p;
+  const struct {
+    int orders;
+    const char* article;  // the values of one article row, or nullptr
+    const char* discount;
+  } bad[] = {
+      {2001, "'Kawa', 1, 8.00, 0, null", "0"},      // no VAT rate id
+      {2002, "null, 1, 8.00, 0, 1", "0"},           // no name
+      {2003, "'Kawa', null, 8.00, 0, 1", "0"},      // no quantity
+      {2004, "'Kawa', 1, null, 0, 1", "0"},         // no price
+      {2005, "'Kawa', 1, 8.00, 0, 11", "0"},        // a rate id with no known percent
+      {2006, "'Kawa', 1, 30000000.00, 0, 1", "0"},  // too large for the printer
+      {2007, nullptr, nullptr},                     // no such order
+      {2008, "'Kawa', 1, 8.00, 0, 1", "-5"},        // a negative bill discount
+  };
+  int ora = 100;
+  for (const auto& order : bad) {
+    if (order.discount) {
+      p.database.Execute("insert into orders (orders_id, operator_id, orders_discount) values (" +
+                         std::to_string(order.orders) + ", 1, " + order.discount + ")");
+    }
+    if (order.article) {
+      p.database.Execute(
+          "insert into d_ord_articles (ora_id, ORDERS_ID, ora_name, ora_num, ora_price, "
+          "ora_discount, vat_id) values (" +
+          std::to_string(++ora) + ", " + std::to_string(order.orders) + ", " + order.article + ")");
+    }
+    p.Queue(order.orders, "T", 0);
+  }
+  p.Queue(1001, "T", 1);
+  p.Queue(-100, "Z", 2);
+  p.Start();
+  ASSERT_TRUE(ProgramRun::WaitFor([&] { return p.BodiesLike("#r") == 1; }, 60s)) << p.run.Stderr();
+  std::this_thread::sleep_for(2s);  // the bad rows are tried again meanwhile
+
+  EXPECT_EQ(p.BodiesLike("trinit"), 1u);  // order 1001 only
+  EXPECT_EQ(p.BodiesLike("trend"), 1u);
+  const std::string err = p.run.Stderr();
+  for (const auto& order : bad) {
+    EXPECT_EQ(Count(err, "Zamówienie " + std::to_string(order.orders) + " nie może być"), 1u)
+        << order.orders << "\n"
+        << err;
+  }
+  EXPECT_EQ(p.JobRows(), std::size(bad));
+}
+
+// The point-of-sale side holds order 1001's row in an open transaction: the job waits a bounded
+// time, the printed receipt's failed booking is said, and the queue goes on.
+TEST(JobsProcessTest, ALockedOrderRowHoldsTheJobBrieflyAndTheLostBookingIsSaid) {
+  ProgramWithPrinter p;
+  auto pos = platform::db::NewFirebirdDatabase(p.database.Params());
+  pos->Connect();
+  auto holding = pos->NewTransaction();
+  auto update = holding->NewDataSet();
+  update->SetSql("update orders set orders_table = orders_table where orders_id = 1001");
+  update->ExecSql();
+  p.Start();
+  p.Queue(1001, "T", 0);
+  p.Queue(-100, "Z", 1);
+  ASSERT_TRUE(ProgramRun::WaitFor([&] { return p.BodiesLike("#r") == 1; }, 60s)) << p.run.Stderr();
+  EXPECT_EQ(p.BodiesLike("trend"), 1u);
+  EXPECT_NE(p.run.Stderr().find("NIEUDANE KSIEGOWANIE zamowienia 1001: licznik wydruku "
+                                "fiskalnego nie zwiekszony"),
+            std::string::npos)
+      << p.run.Stderr();
+  holding->Rollback();
+  const auto counter = p.database.Query(
+      "select orders_print_fiscal from orders where "
+      "orders_id = 1001",
+      {"orders_print_fiscal"});
+  EXPECT_EQ(counter.at(0).at("ORDERS_PRINT_FISCAL"), platform::db::Value{platform::db::Null{}});
+}
+
+}  // namespace
