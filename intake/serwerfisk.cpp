@@ -26,7 +26,7 @@ void Tserwerfiskf::Open(const std::string& localHost) {
   waitingThread_ = std::thread([this] { WaitingThread(); });
 }
 
-void Tserwerfiskf::Close() {
+void Tserwerfiskf::StopTakingConnections() {
   {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -35,6 +35,10 @@ void Tserwerfiskf::Close() {
   threadEnded_.notify_all();
   if (waitingThread_.joinable()) waitingThread_.join();
   listener_.Close();
+}
+
+void Tserwerfiskf::Close() {
+  StopTakingConnections();
   JoinAllThreads();
 }
 

@@ -46,6 +46,9 @@ class Tserwerfiskf : public server::TcpServerControl {
   Tserwerfiskf& operator=(const Tserwerfiskf&) = delete;
 
   void Open(const std::string& localHost) override;
+  // Stops the waiting thread and the listening and gives up the requests still being read; the
+  // requests in service go on. Does not wait for them.
+  void StopTakingConnections();
   void Close();
   bool Listening() const { return listener_.Listening(); }
   std::uint16_t BoundPort() const { return listener_.BoundPort(); }

@@ -2,11 +2,11 @@
 //
 // Wires the print server together on the Qt application: the status window with its log, the
 // print jobs, the TCP request intake, start-up, the 1000 ms poll timer and the error popup, then
-// runs the event loop until "Zakoncz" or a close request; the intake's requests in service end
-// before the program does.
+// runs the event loop until "Zakoncz", a close request, SIGINT or SIGTERM asks for the stop,
+// which StopSequence carries out in its order; the intake's requests in service end before the
+// program does.
 #include <QApplication>
 #include <QTimer>
-#include <clocale>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -16,6 +16,7 @@
 #include "intake/serwerfisk.h"
 #include "platform/clock/clock.h"
 #include "platform/desktop/headless.h"
+#include "platform/desktop/process_start.h"
 #include "platform/desktop/qt_main_thread.h"
 #include "platform/desktop/qt_message_boxes.h"
 #include "platform/desktop/termination_signals.h"
@@ -25,6 +26,7 @@
 #include "platform/serial/serial_port.h"
 #include "platform/version/version.h"
 #include "printer/printer_link.h"
+#include "program/stop_sequence.h"
 #include "server/drive_c.h"
 #include "server/fiskalna_jobs.h"
 #include "server/log.h"
@@ -59,11 +61,12 @@ std::vector<std::string> Arguments(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // While this is the only thread: signals and the locale are process-wide.
   platform::BlockTerminationSignals();
+  platform::IgnoreBrokenPipes();
+  platform::KeepNumbersInCLocale();
   platform::ChooseOffscreenWithoutDisplay();
   QApplication app(argc, argv);
-  // QApplication takes the user's locale for everything; number texts keep "." whatever it says.
-  std::setlocale(LC_NUMERIC, "C");
   const bool headless = platform::IsHeadless();
 
   platform::QtMainThread mainThread;
@@ -99,16 +102,22 @@ int main(int argc, char** argv) {
   // Its server stays closed until start-up opens it.
   intake::Tserwerfiskf serwerfiskf({state.settings, state.counters, logLine, clock, intakeJobs,
                                     mainConnectionParams, &platform::db::NewFirebirdDatabase});
-  // Requests in service hand work to the main thread, which must go on carrying it out while
-  // they end: on every way out of main, after the event loop has ended (quitting it also ends
-  // every modal box that a request may be waiting for).
-  const auto stopIntake = [&mainThread, &serwerfiskf] {
-    mainThread.RunServing([&serwerfiskf] { serwerfiskf.Close(); });
-  };
-  const ScopeExit stopIntakeOnReturn(stopIntake);
   QTimer Tdruk;
   Tdruk.setInterval(1000);
   QObject::connect(&Tdruk, &QTimer::timeout, [&poll] { poll.TdrukTimer(); });
+
+  program::StopSequence stop(
+      state.counters.stopRequested,
+      {[&Tdruk] { Tdruk.stop(); }, [&serwerfiskf] { serwerfiskf.StopTakingConnections(); },
+       [&Fiskalna] { Fiskalna.RemoveTrayIcon(); }, [] { QCoreApplication::processEvents(); },
+       [] { QCoreApplication::quit(); },
+       // Requests in service hand work to the main thread, which must go on carrying it out while
+       // they end (quitting the loop first also ended every modal box a request waited for).
+       [&mainThread, &serwerfiskf] {
+         mainThread.RunServing([&serwerfiskf] { serwerfiskf.Close(); });
+       }});
+  const ScopeExit endRequestsOnReturn([&stop] { stop.AfterEventLoop(); });
+  Fiskalna.SetStopRequestHandler([&stop] { stop.Request(); });
 
   bool terminationRequested = false;
   bool startUpFailed = false;
@@ -131,16 +140,18 @@ int main(int argc, char** argv) {
   }
   log.SetEnabled(state.settings.LogEnabled);
 
-  // No tick after "Zakoncz"; the intake is stopped once the event loop has ended.
-  Fiskalna.SetShutdownHook([&Tdruk] { Tdruk.stop(); });
-
   if (terminationRequested) return kTerminated;
   // Nobody could see or close the window that a failed start-up leaves; the error is on
   // standard error already.
   if (startUpFailed && headless) return kStartUpFailed;
-  // SIGINT and SIGTERM that came during start-up wait in the watcher's queue and are taken as
-  // soon as the event loop runs, where quitting works.
-  const platform::TerminationSignalWatcher signalWatcher([&Fiskalna] { Fiskalna.Zakoncz1Click(); });
+  // SIGINT and SIGTERM: no job starts from the moment one comes, even while a job holds the main
+  // thread; the rest of the stop runs on the main thread once it is free (a signal that came
+  // during start-up is taken as soon as the watcher starts, and carried out by the event loop).
+  const platform::TerminationSignalWatcher signalWatcher([&stop, &Fiskalna] {
+    stop.MarkRequested();
+    QMetaObject::invokeMethod(
+        &Fiskalna, [&Fiskalna] { Fiskalna.Zakoncz1Click(); }, Qt::QueuedConnection);
+  });
   Fiskalna.ShowAtStart();
   return QApplication::exec();
 }

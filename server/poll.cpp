@@ -29,7 +29,7 @@ void Poll::TdrukTimer() {
   if (FirstTick) FirstTick = !services_.window.ShowTrayIcon();
   if (ticking_) return;
   const TickFlag tick(ticking_);
-  if (state_.counters.ClientThreadCount.load() != 0) return;
+  if (state_.counters.ClientThreadCount.load() != 0 || StopRequested()) return;
   try {
     RunTick();
     errorShown_ = false;
@@ -56,7 +56,8 @@ void Poll::RunTick() {
     return;
   }
   Chosen chosen;
-  if (!SelectFirstStartableRow(chosen)) return;
+  // A stop asked for during the selection still starts nothing.
+  if (!SelectFirstStartableRow(chosen) || StopRequested()) return;
   try {
     Dispatch(chosen.job);
   } catch (const ReceiptDataError& error) {

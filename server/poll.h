@@ -19,8 +19,9 @@ namespace server {
 // can be started and hands it to the job of its kind. A fiscal receipt row whose order cannot make
 // a receipt (ReceiptDataError) stays in the table, is said once in the standard error box and
 // from then on waits behind the other rows: it is tried again at the ticks that have nothing else
-// to do, so a mended order still prints. Runs on the main thread only; everything it is given is
-// owned by the caller and must outlive it.
+// to do, so a mended order still prints. Once the program has been asked to stop, no tick starts
+// a job. Runs on the main thread only; everything it is given is owned by the caller and must
+// outlive it.
 class Poll {
  public:
   struct Services {
@@ -43,6 +44,7 @@ class Poll {
     std::string description;
   };
 
+  bool StopRequested() const { return state_.counters.stopRequested.load(); }
   void RunTick();
   bool SelectFirstStartableRow(Chosen& chosen);
   void Dispatch(const JobRow& job);

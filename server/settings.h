@@ -24,11 +24,13 @@ struct Settings {
   std::string listenAddress;      // [fiskalna] ip_host; empty means every interface
 };
 
-// The two values shared between the main thread and the connection threads, both taken and
-// released atomically: the print-busy guard and the count of requests in service.
+// The values shared between the main thread and the other threads, each read and written
+// atomically: the print-busy guard, the count of requests in service, and whether the program has
+// been asked to stop (from then on the poll starts no job).
 struct SharedCounters {
   std::atomic<int> PrintBusy{0};
   std::atomic<int> ClientThreadCount{0};
+  std::atomic<bool> stopRequested{false};
 };
 
 }  // namespace server

@@ -46,8 +46,11 @@ void WriteStandardErrorLine(std::string_view cp1250) {
   static std::mutex mutex;
   const std::string line = Cp1250ToUtf8(WithLineFeeds(cp1250)) + "\n";
   const std::lock_guard lock(mutex);
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
+  // A standard error that nobody reads any more (a closed pipe) drops the line; the next line is
+  // tried again.
+  if (std::fwrite(line.data(), 1, line.size(), stderr) != line.size() || std::fflush(stderr) != 0) {
+    std::clearerr(stderr);
+  }
 }
 
 }  // namespace platform

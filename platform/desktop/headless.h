@@ -16,7 +16,8 @@ void ChooseOffscreenWithoutDisplay();
 bool IsHeadless();
 
 // Writes one line of Windows-1250 text to standard error in UTF-8; CR LF and lone CRs in the text
-// become line feeds. Safe from any thread: each call writes whole lines.
+// become line feeds. Safe from any thread: each call writes whole lines. A line that cannot be
+// written (nobody reads standard error any more) is dropped.
 void WriteStandardErrorLine(std::string_view cp1250);
 
 }  // namespace platform

@@ -1,10 +1,12 @@
 #include "platform/desktop/termination_signals.h"
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
-#include <QSocketNotifier>
+#include <cstdint>
 
 namespace platform {
 namespace {
@@ -24,23 +26,40 @@ void BlockTerminationSignals() {
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
-TerminationSignalWatcher::TerminationSignalWatcher(std::function<void()> onSignal) {
+TerminationSignalWatcher::TerminationSignalWatcher(std::function<void()> onSignal)
+    : onSignal_(std::move(onSignal)) {
   const sigset_t set = TerminationSet();
-  fd_ = ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
-  if (fd_ < 0) return;
-  notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
-  QObject::connect(notifier_.get(), &QSocketNotifier::activated,
-                   [this, onSignal = std::move(onSignal)] {
-                     signalfd_siginfo info{};
-                     while (::read(fd_, &info, sizeof info) == sizeof info) {
-                     }
-                     onSignal();
-                   });
+  signalFd_ = ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+  stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (signalFd_ < 0 || stopFd_ < 0) return;
+  thread_ = std::thread([this] { Watch(); });
 }
 
 TerminationSignalWatcher::~TerminationSignalWatcher() {
-  notifier_.reset();
-  if (fd_ >= 0) ::close(fd_);
+  if (thread_.joinable()) {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(stopFd_, &one, sizeof one);
+    thread_.join();
+  }
+  if (signalFd_ >= 0) ::close(signalFd_);
+  if (stopFd_ >= 0) ::close(stopFd_);
+}
+
+void TerminationSignalWatcher::Watch() {
+  for (;;) {
+    pollfd fds[] = {{signalFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0) continue;  // interrupted: wait again
+    if (fds[1].revents != 0) return;
+    bool signalled = false;
+    signalfd_siginfo info{};
+    while (::read(signalFd_, &info, sizeof info) == sizeof info) signalled = true;
+    if (!signalled) continue;
+    try {
+      onSignal_();
+    } catch (...) {
+      // The watcher goes on: a later signal asks again.
+    }
+  }
 }
 
 }  // namespace platform

@@ -1,19 +1,22 @@
 #pragma once
 
 #include <functional>
-#include <memory>
-
-class QSocketNotifier;
+#include <thread>
 
 namespace platform {
 
 // SIGINT and SIGTERM (Ctrl+C, a service manager's stop) as an orderly shutdown.
 // BlockTerminationSignals must run first in main, before any thread starts, so that every thread
 // (the database client's included, which installs handlers of its own) inherits the mask; the
-// signals then only reach the watcher, which calls its handler on the main thread from the event
-// loop. Main thread only.
+// signals then only reach the watcher.
 void BlockTerminationSignals();
 
+// Takes the blocked termination signals on a thread of its own and calls onSignal there, at once,
+// even while the main thread is busy (a print job on a silent printer): the handler can mark the
+// stop requested, so nothing new starts, and hand the rest of the stop to the main thread. A
+// signal that came before the watcher existed is taken as soon as it starts. The handler must be
+// safe to call from that thread, more than once. Create and destroy on the main thread; the
+// destructor stops and joins the thread.
 class TerminationSignalWatcher {
  public:
   explicit TerminationSignalWatcher(std::function<void()> onSignal);
@@ -22,8 +25,12 @@ class TerminationSignalWatcher {
   TerminationSignalWatcher& operator=(const TerminationSignalWatcher&) = delete;
 
  private:
-  int fd_ = -1;
-  std::unique_ptr<QSocketNotifier> notifier_;
+  void Watch();
+
+  std::function<void()> onSignal_;
+  int signalFd_ = -1;
+  int stopFd_ = -1;
+  std::thread thread_;
 };
 
 }  // namespace platform

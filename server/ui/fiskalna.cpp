@@ -168,14 +168,14 @@ void TFiskalna::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-// Removes the icon, lets the waiting events be handled, stops the workers through the hook and
-// tells the application to quit. A second call only removes the icon again.
+// Asks for the stop once: the handler's sequence, or the window's own steps (the icon removed, the
+// waiting events handled, quit). A second call only removes the icon again.
 void TFiskalna::Shutdown() {
-  trayIcon_.hide();
-  if (shutdownStarted_) return;
+  if (shutdownStarted_) return RemoveTrayIcon();
   shutdownStarted_ = true;
+  if (stopRequestHandler_) return stopRequestHandler_();
+  RemoveTrayIcon();
   QCoreApplication::processEvents();
-  if (shutdownHook_) shutdownHook_();
   QCoreApplication::quit();
 }
 

@@ -45,10 +45,13 @@ class TFiskalna final : public QWidget, public StatusWindow {
   // hidden.
   void ShowAtStart();
 
-  // Called once by shutdown on the main thread, after the icon is removed and waiting events are
-  // handled and before the application is told to quit: the place to stop the poll timer and the
-  // worker threads (join them through QtMainThread::RunServing).
-  void SetShutdownHook(std::function<void()> hook) { shutdownHook_ = std::move(hook); }
+  // What "Zakoncz" and a close request ask for, on the main thread, once: the program's stop
+  // sequence, which removes the icon (RemoveTrayIcon), lets waiting events be handled and quits.
+  // Without a handler the window does those three steps itself.
+  void SetStopRequestHandler(std::function<void()> handler) {
+    stopRequestHandler_ = std::move(handler);
+  }
+  void RemoveTrayIcon() { trayIcon_.hide(); }
 
   // The menu entries' handlers.
   void Przywroc1Click();
@@ -85,7 +88,7 @@ class TFiskalna final : public QWidget, public StatusWindow {
   LogSave save_;
   QMenu popupMenu1_;
   QSystemTrayIcon trayIcon_;
-  std::function<void()> shutdownHook_;
+  std::function<void()> stopRequestHandler_;
   bool shutdownStarted_ = false;
   bool shownBefore_ = false;
 };

@@ -130,6 +130,14 @@ TEST_F(PollTest, ABadOrderIsSaidOnceWaitsBehindTheOtherRowsAndIsTriedAgainWhenNo
   EXPECT_NE(log_[0].find("(Order 8 not found): orders_id=8"), std::string::npos) << log_[0];
 }
 
+TEST_F(PollTest, AfterAStopRequestNoTickStartsAJob) {
+  Queue({JobRow(-100, 2, "Z", "POSNET", 1, 0)});
+  state_.counters.stopRequested = true;
+  poll_.TdrukTimer();
+  poll_.TdrukTimer();
+  EXPECT_TRUE(jobs_.started.empty());
+}
+
 TEST_F(PollTest, ReportRowsHandTheirOrderIdToTheJob) {
   Queue({JobRow(0, 2, "Z", "POSNET", 1, 0)});
   poll_.TdrukTimer();

@@ -175,7 +175,7 @@ TEST_F(StatusWindowTest, ZapiszSavesTheLogAndShowsAWriteErrorInTheErrorBox) {
   EXPECT_EQ(window.Memo().ShownLines().size(), 2u);
 }
 
-TEST_F(StatusWindowTest, ZakonczAndACloseRequestRemoveTheIconStopTheWorkersAndQuit) {
+TEST_F(StatusWindowTest, ZakonczAndACloseRequestAskForTheStopOnce) {
   const struct {
     const char* road;
     std::function<void(TFiskalna&)> step;
@@ -187,18 +187,25 @@ TEST_F(StatusWindowTest, ZakonczAndACloseRequestRemoveTheIconStopTheWorkersAndQu
     TFiskalna shown(boxes, file, clock, /*headless=*/false, [] { return true; });
     shown.ShowAtStart();
     shown.ShowTrayIcon();
-    int hookCalls = 0;
-    bool iconGoneFirst = false;
-    shown.SetShutdownHook([&] {
-      ++hookCalls;
-      iconGoneFirst = !shown.TrayIcon().isVisible();
+    int handlerCalls = 0;
+    shown.SetStopRequestHandler([&] {
+      ++handlerCalls;
+      shown.RemoveTrayIcon();
+      QCoreApplication::quit();
     });
     EXPECT_TRUE(ui_tests::QuitsWithinLoop([&] { road.step(shown); })) << road.road;
-    EXPECT_EQ(hookCalls, 1) << road.road;
-    EXPECT_TRUE(iconGoneFirst) << road.road;
-    shown.Zakoncz1Click();  // a second run only removes the icon again
-    EXPECT_EQ(hookCalls, 1) << road.road;
+    EXPECT_EQ(handlerCalls, 1) << road.road;
+    EXPECT_FALSE(shown.TrayIcon().isVisible()) << road.road;
+    shown.ShowTrayIcon();
+    shown.Zakoncz1Click();  // a second request only removes the icon again
+    EXPECT_EQ(handlerCalls, 1) << road.road;
+    EXPECT_FALSE(shown.TrayIcon().isVisible()) << road.road;
   }
+  // Without a handler the window removes the icon and quits itself.
+  TFiskalna alone(boxes, file, clock, /*headless=*/false, [] { return true; });
+  alone.ShowTrayIcon();
+  EXPECT_TRUE(ui_tests::QuitsWithinLoop([&] { alone.Zakoncz1Click(); }));
+  EXPECT_FALSE(alone.TrayIcon().isVisible());
 }
 
 TEST_F(StatusWindowTest, HeadlessWindowsAreNeverShownAndLogLinesGoToStandardError) {
