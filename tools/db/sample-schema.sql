@@ -13,6 +13,8 @@ create table paragony (
   data_od timestamp,
   data_do timestamp
 );
+/* The poll selects by terminal_id every second: without this index it reads the whole table. */
+create index paragony_terminal on paragony (terminal_id);
 
 create table d_vat (
   vat_id integer not null primary key,
