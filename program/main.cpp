@@ -91,14 +91,14 @@ int main(int argc, char** argv) {
   };
   platform::db::MainThreadDatabase pos1OnMainThread(mainThread, mainConnection);
   server::FiskalnaJobs intakeJobs(state, printerLink, log, clock, error, {}, &pos1OnMainThread);
-  const auto mainConnectionParams = [&mainThread, &mainConnection] {
-    platform::db::ConnectionParams params;
-    mainThread.Run([&] { params = mainConnection().Params(); });
-    return params;
-  };
+  // Read once by the intake when start-up opens it, on the main thread, after POS1 is made; POS1
+  // keeps its name and parameters from then on.
+  const auto mainConnectionParams = [&mainConnection] { return mainConnection().Params(); };
+  const auto logAlways = [&log](const std::string& line) { log.Always(line); };
   // Its server stays closed until start-up opens it.
-  intake::Tserwerfiskf serwerfiskf({state.settings, state.counters, logLine, clock, intakeJobs,
-                                    mainConnectionParams, &platform::db::NewFirebirdDatabase});
+  intake::Tserwerfiskf serwerfiskf({state.settings, state.counters, logLine, logAlways, clock,
+                                    intakeJobs, mainConnectionParams,
+                                    &platform::db::NewFirebirdDatabase});
   // Requests in service hand work to the main thread, which must go on carrying it out while
   // they end: on every way out of main, after the event loop has ended (quitting it also ends
   // every modal box that a request may be waiting for).
