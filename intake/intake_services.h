@@ -16,13 +16,19 @@ namespace intake {
 struct IntakeServices {
   const server::Settings& settings;  // TerminalId; written only before the server opens
   server::SharedCounters& counters;  // ClientThreadCount: the requests in service
-  // Adds a line to the log view when logging is on (server::Log::Line); callable from any thread.
+  // Adds a line to the log view when logging is on (server::Log::Line); callable from any thread,
+  // returns without waiting for the main thread.
   std::function<void(const std::string&)> logLine;
+  // Adds a line whatever the logging setting says (server::Log::Always), for a request that is
+  // lost; callable from any thread, returns without waiting for the main thread.
+  std::function<void(const std::string&)> logAlways;
   platform::Clock& clock;  // the date of "*** BEGIN " and the 20 ms pauses; thread-safe
   // The fiscal receipt, run on the connection thread; its database work must reach the main
   // connection through the main thread.
   server::PrintJobs& jobs;
-  // The database name and parameters of the main connection POS1, read through the main thread.
+  // The database name and parameters of the main connection POS1, which stay as start-up made
+  // them. Called once by Tserwerfiskf::Open, on the opening thread, before the server listens:
+  // the requests use that copy, so none waits for the main thread to read them.
   std::function<platform::db::ConnectionParams()> mainConnectionParams;
   // Makes the request's own connection (not yet connected), on the connection thread.
   server::DatabaseFactory openDatabase;

@@ -1,7 +1,10 @@
 #include "intake/request_store.h"
 
+#include <cstdint>
 #include <exception>
 #include <optional>
+
+#include "intake/visible_text.h"
 
 namespace intake {
 namespace {
@@ -23,17 +26,17 @@ std::string Quoted(const std::string& text) {
   return quoted + "\"";
 }
 
-// One attempt: set the statement, bind the values as they came, run it and commit. The error's
-// message when it fails, else empty.
+// One attempt: set the statement, bind the values (the order and the port as the whole numbers
+// they are), run it and commit. The error's message when it fails, else none.
 std::optional<std::string> TryInsert(DataSet& dataSet, Transaction& transaction,
                                      const PrintRequest& request, const std::string& terminalId) {
   try {
     dataSet.SetSql(kInsertJobRow);
-    dataSet.SetParam("orders_id", request.order);
+    dataSet.SetParam("orders_id", std::int64_t{request.ordersId});
     dataSet.SetParam("terminal_id", terminalId);
     dataSet.SetParam("poprawny", std::string("T"));
     dataSet.SetParam("fiskalna", request.printerModel);
-    dataSet.SetParam("port", request.port);
+    dataSet.SetParam("port", std::int64_t{request.portNo});
     dataSet.ExecSql();
     transaction.Commit();
     return std::nullopt;
@@ -58,15 +61,16 @@ const char* const kInsertJobRow =
 
 std::string InsertTextForLog(const PrintRequest& request, const std::string& terminalId) {
   return "insert into paragony (orders_id, terminal_id, poprawny, fiskalna, port) values (" +
-         request.order + ", " + terminalId + ", \"T\", " + Quoted(request.printerModel) + ", " +
-         request.port + ")\r\n";
+         VisibleText(request.order) + ", " + terminalId + ", \"T\", " +
+         Quoted(VisibleText(request.printerModel)) + ", " + VisibleText(request.port) + ")\r\n";
 }
 
-void StoreRequest(const PrintRequest& request, const std::string& terminalId,
+bool StoreRequest(const PrintRequest& request, const std::string& terminalId,
                   platform::db::Database& database, platform::Clock& clock,
                   const std::function<void(const std::string&)>& logLine) {
   const auto transaction = database.NewTransaction();
   auto dataSet = transaction->NewDataSet();
+  bool stored = true;
   if (const auto error = TryInsert(*dataSet, *transaction, request, terminalId)) {
     logLine("NIEUDANE DODANIE: " + InsertTextForLog(request, terminalId));
     logLine(kErrorLine);
@@ -77,6 +81,7 @@ void StoreRequest(const PrintRequest& request, const std::string& terminalId,
     if (TryInsert(*dataSet, *transaction, request, terminalId)) {
       logLine("NIEUDANE DODANIE 2: " + InsertTextForLog(request, terminalId));
       RollbackQuietly(*transaction);
+      stored = false;
     }
   }
   try {
@@ -86,6 +91,7 @@ void StoreRequest(const PrintRequest& request, const std::string& terminalId,
   }
   dataSet.reset();
   RollbackQuietly(*transaction);
+  return stored;
 }
 
 }  // namespace intake

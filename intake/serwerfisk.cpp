@@ -17,6 +17,7 @@ Tserwerfiskf::~Tserwerfiskf() {
 
 void Tserwerfiskf::Open(const std::string& localHost) {
   Close();
+  connectionParams_ = services_.mainConnectionParams();
   if (!listener_.Listen(localHost, port_, kBacklog)) return;
   stop_.Reset();
   {
@@ -66,12 +67,9 @@ bool Tserwerfiskf::WaitForFreeSlot() {
   return !stopping_;
 }
 
-// The count goes up before the thread exists, so the poll can never slip in between the accept
-// and the thread's start.
 void Tserwerfiskf::StartConnectionThread(platform::TcpConnection client) {
   const std::lock_guard lock(mutex_);
   auto& self = connectionThreads_.emplace_back();
-  services_.counters.ClientThreadCount.fetch_add(1);
   try {
     self.thread = std::thread(
         [this, &self](platform::TcpConnection accepted) {
@@ -80,21 +78,24 @@ void Tserwerfiskf::StartConnectionThread(platform::TcpConnection client) {
         std::move(client));
     ++alive_;
   } catch (const std::exception&) {
-    // No thread could be made: the connection is closed unanswered and leaves the count again.
+    // No thread could be made: the connection is closed unanswered.
     connectionThreads_.pop_back();
-    services_.counters.ClientThreadCount.fetch_sub(1);
   }
 }
 
 void Tserwerfiskf::ServeConnection(platform::TcpConnection client, ConnectionThread& self) {
-  try {
-    TTCPClientThread(client, services_, std::chrono::steady_clock::now() + readTimeout_, stop_.Fd())
-        .Execute();
-  } catch (...) {
-    // A request ends without a message whatever ended it; the terminal sees the connection close.
-  }
-  client.Close();
-  services_.counters.ClientThreadCount.fetch_sub(1);
+  {
+    RequestInService inService(services_.counters.ClientThreadCount);
+    try {
+      TTCPClientThread(client, services_, connectionParams_, inService,
+                       std::chrono::steady_clock::now() + readTimeout_, stop_.Fd())
+          .Execute();
+    } catch (...) {
+      // A request ends without a message whatever ended it; the terminal sees the connection
+      // close.
+    }
+    client.Close();
+  }  // the request, if one came, leaves the count once its connection is closed
   const std::lock_guard lock(mutex_);
   self.ended = true;
   --alive_;

@@ -19,15 +19,20 @@ namespace intake {
 // (empty: every interface), listens with a backlog of 5 and starts the waiting thread; a failure
 // is not reported and the server then takes no connections.
 //
+// Open takes a copy of the main connection's database name and parameters (see IntakeServices)
+// before it listens; every request's own connection is made with that copy.
+//
 // The waiting thread accepts each pending connection itself and hands it to a new connection
 // thread, at most 10 alive; with 10 alive further connections wait in the listen queue.
-// ClientThreadCount counts the requests in service: it is raised when a connection has been
-// accepted, before its thread starts, and lowered when the thread has closed the connection,
-// on every exit. No thread ever waits in accept, so an idle server holds the count at 0.
+// ClientThreadCount counts the requests in service: it is raised when a connection's request
+// line has come, before anything is answered or stored, and lowered when the thread has closed
+// that connection, on every exit. A connection that has not brought its line yet does not count
+// (a silent terminal or a monitoring probe must not stop the queue poll), and no thread ever
+// waits in accept, so an idle server holds the count at 0.
 //
 // Close stops the waiting thread and the listening, gives up the requests still being read (no
-// answer), and waits for the requests in service to end: an answered request is stored and
-// printed to its end. Their log lines and database calls go through the main thread, so the main
+// answer), and waits for the requests in service to end: an answered request is printed to its
+// end. Their receipts' log saves and database calls go through the main thread, so the main
 // thread must keep carrying out handed-over work while Close waits (QtMainThread::RunServing).
 // Open and Close: one thread at a time (the main thread in the program).
 class Tserwerfiskf : public server::TcpServerControl {
@@ -69,6 +74,7 @@ class Tserwerfiskf : public server::TcpServerControl {
   IntakeServices services_;
   std::uint16_t port_;
   std::chrono::milliseconds readTimeout_;
+  platform::db::ConnectionParams connectionParams_;  // written by Open before any thread runs
   platform::TcpListener listener_;
   platform::StopEvent stop_;
   std::thread waitingThread_;

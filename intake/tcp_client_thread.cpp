@@ -1,17 +1,38 @@
 #include "intake/tcp_client_thread.h"
 
 #include <exception>
+#include <memory>
 
-#include "intake/print_request.h"
 #include "intake/request_store.h"
-#include "platform/text/str_to_int.h"
+#include "intake/visible_text.h"
 #include "server/date_time_text.h"
 
 namespace intake {
+namespace {
+
+// Why a request was not stored, after the request line in the line that says so.
+const char* const kNoConnection = " - brak polaczenia z baza";
+const char* const kInsertFailed = " - nieudane dodanie";
+
+std::string NotStoredLine(const std::string& line, const char* reason) {
+  return "NIEZAPISANE ZLECENIE: " + VisibleText(line) + reason;
+}
+
+void DisconnectQuietly(platform::db::Database& database) {
+  try {
+    database.Disconnect();
+  } catch (const std::exception&) {
+    // The row is stored or not by now; freeing the connection is all that is left.
+  }
+}
+
+}  // namespace
 
 void TTCPClientThread::Execute() {
   const auto line = ReadRequestLine();
   if (!line) return;
+  // From here until its connection is closed the request holds the queue poll.
+  inService_.Begin();
   if (*line == "init") {
     FReply = "init ok";
     SendReply();
@@ -38,34 +59,48 @@ void TTCPClientThread::SendReply() {
 
 void TTCPClientThread::ServePrintRequest(const std::string& line) {
   LogLine("*** BEGIN " + server::DateTimeText(services_.clock.Now()));
-  const auto request = SplitPrintRequest(line);
+  const auto request = ParsePrintRequest(line);
   if (!request) {
-    // Not three fields: nothing can be stored or printed; the terminal gets no "odebrano".
-    LogLine("NIEPOPRAWNE ZLECENIE: " + line);
+    // Not three fields, or an order or port that is no whole number: nothing can be stored or
+    // printed; the terminal gets no "odebrano".
+    LogLine("NIEPOPRAWNE ZLECENIE: " + VisibleText(line));
     return;
   }
-  LogLine(request->port + " - PRT");
-  LogLine(request->order + " - ORD");
-  LogLine(request->printerModel + " - DRK");
+  LogLine(VisibleText(request->port) + " - PRT");
+  LogLine(VisibleText(request->order) + " - ORD");
+  LogLine(VisibleText(request->printerModel) + " - DRK");
   LogLine("--- END");
+  // Only a stored request is answered; an unanswered one must not print either, or it would
+  // print twice when the terminal sends it again.
+  if (!Store(*request, line)) return;
   FReply = "odebrano";
   SendReply();
-
-  {
-    const auto database = services_.openDatabase(services_.mainConnectionParams());
-    database->Connect();
-    StoreRequest(*request, services_.settings.TerminalId, *database, services_.clock,
-                 services_.logLine);
-    try {
-      database->Disconnect();
-    } catch (const std::exception&) {
-      // The row is stored or not by now; freeing the connection is all that is left.
-    }
-  }
   services_.clock.Sleep(20);
-  const std::int32_t portNo = platform::StrToInt(request->port);
-  const std::int32_t ordersId = platform::StrToInt(request->order);
-  services_.jobs.WydrukFiskalny(ordersId, portNo, 1, 0, request->printerModel);
+  services_.jobs.WydrukFiskalny(request->ordersId, request->portNo, 1, 0, request->printerModel);
+}
+
+// Stores the request on a connection of its own; true once its row is stored. A request that is
+// not stored is lost work: it is said in one line whatever the logging setting says.
+bool TTCPClientThread::Store(const PrintRequest& request, const std::string& line) {
+  std::unique_ptr<platform::db::Database> database;
+  try {
+    database = services_.openDatabase(connectionParams_);
+    database->Connect();
+  } catch (const std::exception&) {
+    // The client's message may name the database; the line gives the reason alone.
+    services_.logAlways(NotStoredLine(line, kNoConnection));
+    return false;
+  }
+  bool stored = false;
+  try {
+    stored = StoreRequest(request, services_.settings.TerminalId, *database, services_.clock,
+                          services_.logLine);
+  } catch (const std::exception&) {
+    // The transaction or the data set could not be made: nothing is stored.
+  }
+  DisconnectQuietly(*database);
+  if (!stored) services_.logAlways(NotStoredLine(line, kInsertFailed));
+  return stored;
 }
 
 }  // namespace intake

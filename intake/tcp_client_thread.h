@@ -5,6 +5,9 @@
 #include <string>
 
 #include "intake/intake_services.h"
+#include "intake/print_request.h"
+#include "intake/request_in_service.h"
+#include "platform/firebird/database.h"
 #include "platform/tcp/tcp_connection.h"
 
 namespace intake {
@@ -20,27 +23,39 @@ class TTCPClientThread {
   // dozen bytes, and gathering without end would let one terminal exhaust memory.
   static constexpr std::size_t kMaxLineLength = 1024;
 
-  // readDeadline: when the request line must have come; stopFd: readable once the server stops
-  // (a request still being read is then given up).
+  // connectionParams: the main connection's, copied when the server opened; inService: begun
+  // once the request line has come; readDeadline: when the request line must have come; stopFd:
+  // readable once the server stops (a request still being read is then given up). All borrowed.
   TTCPClientThread(platform::TcpConnection& client, const IntakeServices& services,
-                   std::chrono::steady_clock::time_point readDeadline, int stopFd)
-      : FClient(client), services_(services), readDeadline_(readDeadline), stopFd_(stopFd) {}
+                   const platform::db::ConnectionParams& connectionParams,
+                   RequestInService& inService, std::chrono::steady_clock::time_point readDeadline,
+                   int stopFd)
+      : FClient(client),
+        services_(services),
+        connectionParams_(connectionParams),
+        inService_(inService),
+        readDeadline_(readDeadline),
+        stopFd_(stopFd) {}
 
   // Reads the request line and serves it: "init" is answered "init ok"; a print request is
-  // answered "odebrano", logged, stored on a connection of its own and printed by the fiscal
-  // receipt. Gives up without an answer when no line comes. Errors (the database connection, a
-  // field that is no whole number, the receipt's error exit) pass to the caller.
+  // logged, stored on a connection of its own, answered "odebrano" once its row is stored, and
+  // printed by the fiscal receipt. A request that cannot be stored is not answered and not
+  // printed (the terminal sends it again) and is said in the log whatever logging says. Gives up
+  // without an answer when no line comes. Errors of the receipt pass to the caller.
   void Execute();
 
  private:
   std::optional<std::string> ReadRequestLine();
   void SendReply();
   void ServePrintRequest(const std::string& line);
+  bool Store(const PrintRequest& request, const std::string& line);
   void LogLine(const std::string& text) const { services_.logLine(text); }
 
   platform::TcpConnection& FClient;
   std::string FReply;
   const IntakeServices& services_;
+  const platform::db::ConnectionParams& connectionParams_;
+  RequestInService& inService_;
   std::chrono::steady_clock::time_point readDeadline_;
   int stopFd_;
 };

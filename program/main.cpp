@@ -94,14 +94,14 @@ int main(int argc, char** argv) {
   };
   platform::db::MainThreadDatabase pos1OnMainThread(mainThread, mainConnection);
   server::FiskalnaJobs intakeJobs(state, printerLink, log, clock, error, {}, &pos1OnMainThread);
-  const auto mainConnectionParams = [&mainThread, &mainConnection] {
-    platform::db::ConnectionParams params;
-    mainThread.Run([&] { params = mainConnection().Params(); });
-    return params;
-  };
+  // Read once by the intake when start-up opens it, on the main thread, after POS1 is made; POS1
+  // keeps its name and parameters from then on.
+  const auto mainConnectionParams = [&mainConnection] { return mainConnection().Params(); };
+  const auto logAlways = [&log](const std::string& line) { log.Always(line); };
   // Its server stays closed until start-up opens it.
-  intake::Tserwerfiskf serwerfiskf({state.settings, state.counters, logLine, clock, intakeJobs,
-                                    mainConnectionParams, &platform::db::NewFirebirdDatabase});
+  intake::Tserwerfiskf serwerfiskf({state.settings, state.counters, logLine, logAlways, clock,
+                                    intakeJobs, mainConnectionParams,
+                                    &platform::db::NewFirebirdDatabase});
   QTimer Tdruk;
   Tdruk.setInterval(1000);
   QObject::connect(&Tdruk, &QTimer::timeout, [&poll] { poll.TdrukTimer(); });

@@ -7,7 +7,7 @@ void Log::Line(const std::string& text) {
 }
 
 void Log::Always(const std::string& text) {
-  mainThread_.Run([&] { view_.AddLine(text); });
+  mainThread_.Post([&view = view_, text] { view.AddLine(text); });
 }
 
 void Log::Save() {

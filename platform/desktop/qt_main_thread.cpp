@@ -38,6 +38,21 @@ void QtMainThread::Run(const std::function<void()>& work) {
   if (error) std::rethrow_exception(error);
 }
 
+void QtMainThread::Post(std::function<void()> work) {
+  const auto carryOut = [work = std::move(work)] {
+    try {
+      work();
+    } catch (...) {
+      // Posted work has nobody to pass its error to; the event loop must go on.
+    }
+  };
+  if (OnMainThread()) {
+    carryOut();
+    return;
+  }
+  QMetaObject::invokeMethod(QCoreApplication::instance(), carryOut, Qt::QueuedConnection);
+}
+
 void QtMainThread::RunServing(const std::function<void()>& blocking) {
   auto done = std::async(std::launch::async, blocking);
   // Posted work is carried out between short waits; the wait ends as soon as the work is done.

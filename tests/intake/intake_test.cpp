@@ -2,9 +2,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "intake/request_store.h"
@@ -12,6 +14,7 @@
 #include "platform/desktop/main_thread.h"
 #include "platform/firebird/main_thread_database.h"
 #include "server/date_time_text.h"
+#include "server/log.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_database.h"
 #include "tests/intake/intake_fakes.h"
@@ -34,8 +37,15 @@ class IntakeTest : public ::testing::Test {
     settings.TerminalId = "2";
     server_ = std::make_unique<Tserwerfiskf>(
         IntakeServices{
-            settings, counters, [this](const std::string& line) { log.Add(line); }, clock, jobs,
-            [] { return kPos1Params; },
+            settings, counters,
+            [this](const std::string& line) {
+              if (logging) addLine(line);
+            },
+            [this](const std::string& line) { addLine(line); }, clock, jobs,
+            [this] {
+              ++mainConnectionParamsReads;
+              return kPos1Params;
+            },
             [this](platform::db::ConnectionParams params) { return NewDatabase(params); }},
         0, readTimeout);
     server_->Open("127.0.0.1");
@@ -75,7 +85,12 @@ class IntakeTest : public ::testing::Test {
   server::Settings settings;
   server::SharedCounters counters;
   fakes::FakeClock clock;
+  bool logging = true;  // LogEnabled; lines of lost requests are added whatever it says
   intaketest::LineRecorder log;
+  std::function<void(const std::string&)> addLine = [this](const std::string& line) {
+    log.Add(line);
+  };
+  std::atomic<int> mainConnectionParamsReads{0};
   intaketest::HeldPrintJobs jobs;
   std::function<void(fakes::FakeDatabase&)> prepareDatabase = [](fakes::FakeDatabase&) {};
 
@@ -156,11 +171,11 @@ TEST_F(IntakeTest, PrintRequestIsAnsweredLoggedStoredAndThenPrinted) {
   ASSERT_EQ(database.Statements().size(), 1u);
   const auto& insert = database.Statements()[0];
   EXPECT_EQ(insert.sql, kInsertJobRow);
-  const fakes::BoundParams values = {{"orders_id", std::string("1234")},
+  const fakes::BoundParams values = {{"orders_id", std::int64_t{1234}},
                                      {"terminal_id", std::string("2")},
                                      {"poprawny", std::string("T")},
                                      {"fiskalna", std::string("POSNET")},
-                                     {"port", std::string("1")}};
+                                     {"port", std::int64_t{1}}};
   EXPECT_EQ(insert.params, values);
   // Stored, committed and freed, then 20 ms, then the receipt with terminal 1 and queue order 0.
   EXPECT_THAT(eventsAtStart, ElementsAre("connect", "exec " + insert.sql, "commit", "disconnect"));
@@ -176,73 +191,127 @@ std::vector<T> Since(const std::vector<T>& all, std::size_t first) {
 TEST_F(IntakeTest, OutcomesOfPrintRequests) {
   const std::string failedInsert =
       "insert into paragony (orders_id, terminal_id, poprawny, fiskalna, port) values (77, 2, "
-      "\"T\", \"ELZAB\", 2#9)\r\n";
+      "\"T\", \"ELZAB\", 2)\r\n";
+  const std::vector<std::string> fields = {"2 - PRT", "77 - ORD", "ELZAB - DRK", "--- END"};
+  const std::vector<std::string> firstFailure = {"NIEUDANE DODANIE: " + failedInsert,
+                                                 "Wyst\xB9pi\xB3 b\xB3\xB9"
+                                                 "d: ",
+                                                 "lock conflict", " "};
+  const auto join = [](std::vector<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+  };
+  const std::string notStored = "NIEZAPISANE ZLECENIE: ELZAB#77#2 - nieudane dodanie";
+  const std::string noConnection = "NIEZAPISANE ZLECENIE: ELZAB#77#2 - brak polaczenia z baza";
+  enum class Store { kWorks, kFirstAttemptFails, kBothAttemptsFail, kNoConnection };
   const struct {
-    const char* line;
-    const char* insertError;       // nullptr: the insert works
-    const char* connectError;      // nullptr: the connection is made
-    std::vector<std::string> log;  // after "*** BEGIN "
+    const char* name;
+    Store store;
+    bool logging;
+    std::vector<std::string> log;  // after "*** BEGIN " when logging is on
+    const char* answer;
     std::vector<std::string> started;
     std::vector<int> pauses;
   } cases[] = {
-      {"EMAR#123456#10",
-       nullptr,
-       nullptr,
-       {"10 - PRT", "123456 - ORD", "EMAR - DRK", "--- END"},
-       {"T 123456 10 1 0 EMAR"},
-       {20}},
-      // Both attempts fail; the port is no whole number, so no receipt starts.
-      {"ELZAB#77#2#9",
-       "conversion error from string \"2#9\"",
-       nullptr,
-       {"2#9 - PRT", "77 - ORD", "ELZAB - DRK", "--- END", "NIEUDANE DODANIE: " + failedInsert,
-        "Wyst\xB9pi\xB3 b\xB3\xB9"
-        "d: ",
-        "conversion error from string \"2#9\"", " ", "NIEUDANE DODANIE 2: " + failedInsert},
-       {},
+      {"stored", Store::kWorks, true, fields, "odebrano\r\n", {"T 77 2 1 0 ELZAB"}, {20}},
+      {"stored by the retry",
+       Store::kFirstAttemptFails,
+       true,
+       join({fields, firstFailure}),
+       "odebrano\r\n",
+       {"T 77 2 1 0 ELZAB"},
        {20, 20}},
-      // Stored (the database took the text) but the order is no whole number: no receipt.
-      {"POSNET#12a#1",
-       nullptr,
-       nullptr,
-       {"1 - PRT", "12a - ORD", "POSNET - DRK", "--- END"},
+      // Not stored: no answer, so the terminal sends it again, and no receipt, which would then
+      // print twice; the loss is said whatever logging says.
+      {"both attempts fail",
+       Store::kBothAttemptsFail,
+       true,
+       join({fields, firstFailure, {"NIEUDANE DODANIE 2: " + failedInsert, notStored}}),
+       "",
        {},
        {20}},
-      // The request's own connection fails: nothing stored, nothing printed, nothing more logged.
-      {"posnet#5#1",
-       nullptr,
-       "unavailable database",
-       {"1 - PRT", "5 - ORD", "posnet - DRK", "--- END"},
+      {"both attempts fail, logging off",
+       Store::kBothAttemptsFail,
+       false,
+       {notStored},
+       "",
        {},
-       {}},
+       {20}},
+      {"no connection", Store::kNoConnection, true, join({fields, {noConnection}}), "", {}, {}},
+      {"no connection, logging off", Store::kNoConnection, false, {noConnection}, "", {}, {}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.line);
+    SCOPED_TRACE(c.name);
     prepareDatabase = [&c](fakes::FakeDatabase& database) {
-      if (c.insertError) database.FailSql(kInsert, c.insertError);
-      if (c.connectError) database.FailConnect(c.connectError);
+      if (c.store == Store::kFirstAttemptFails || c.store == Store::kBothAttemptsFail) {
+        database.FailSql(kInsert, "lock conflict");
+      }
+      if (c.store == Store::kNoConnection) database.FailConnect("unavailable database");
     };
+    // The pause before the retry is where a lock conflict ends.
+    clock.on_sleep = [this, &c](int) {
+      if (c.store == Store::kFirstAttemptFails) Databases().back()->ClearHandlers();
+    };
+    logging = c.logging;
     const auto logBefore = log.Lines().size();
     const auto startedBefore = jobs.Started().size();
     const auto pausesBefore = clock.Sleeps().size();
     Open();
-    EXPECT_EQ(Exchange({std::string(c.line) + "\r\n"}), "odebrano\r\n");
+    EXPECT_EQ(Exchange({"ELZAB#77#2\r\n"}), c.answer);
     Close();
     auto expectedLog = c.log;
-    expectedLog.insert(expectedLog.begin(), "*** BEGIN " + server::DateTimeText(clock.Now()));
+    if (c.logging) {
+      expectedLog.insert(expectedLog.begin(), "*** BEGIN " + server::DateTimeText(clock.Now()));
+    }
     EXPECT_EQ(Since(log.Lines(), logBefore), expectedLog);
     EXPECT_EQ(Since(jobs.Started(), startedBefore), c.started);
     EXPECT_EQ(Since(clock.Sleeps(), pausesBefore), c.pauses);
-    const auto& events = Databases().back()->Events();
-    const auto count = [&events](const std::string& event) {
-      return std::count(events.begin(), events.end(), event);
-    };
-    EXPECT_EQ(count("exec " + std::string(kInsertJobRow)), c.connectError  ? 0
-                                                           : c.insertError ? 2
-                                                                           : 1);
-    EXPECT_EQ(count("commit"), c.connectError || c.insertError ? 0 : 1);
-    EXPECT_EQ(count("rollback"), c.insertError ? 1 : 0);
+    const auto& database = *Databases().back();
+    const int attempts = c.store == Store::kWorks ? 1 : c.store == Store::kNoConnection ? 0 : 2;
+    EXPECT_EQ(database.Count("exec " + std::string(kInsertJobRow)), attempts);
+    EXPECT_EQ(database.Count("commit"), c.started.size());
+    EXPECT_EQ(database.Count("rollback"), c.store == Store::kBothAttemptsFail ? 1 : 0);
   }
+}
+
+TEST_F(IntakeTest, RequestWithAFieldThatIsNoWholeNumberIsOnlyLogged) {
+  Open();
+  EXPECT_EQ(Exchange({"POSNET#2312.5#1\r\n"}), "");
+  EXPECT_EQ(Exchange({"ELZAB#77#2#9\r\n"}), "");
+  // A sign is part of a whole number; the value is bound as the number.
+  EXPECT_EQ(Exchange({"POSNET#+7#-3\r\n"}), "odebrano\r\n");
+  Close();
+  const std::string begin = "*** BEGIN " + server::DateTimeText(clock.Now());
+  EXPECT_THAT(log.Lines(), ElementsAre(begin, "NIEPOPRAWNE ZLECENIE: POSNET#2312.5#1", begin,
+                                       "NIEPOPRAWNE ZLECENIE: ELZAB#77#2#9", begin, "-3 - PRT",
+                                       "+7 - ORD", "POSNET - DRK", "--- END"));
+  ASSERT_EQ(Databases().size(), 1u);
+  const auto& params = Databases()[0]->Statements().at(0).params;
+  EXPECT_EQ(params.front(), fakes::BoundParams::value_type("orders_id", std::int64_t{7}));
+  EXPECT_EQ(params.back(), fakes::BoundParams::value_type("port", std::int64_t{-3}));
+  EXPECT_THAT(jobs.Started(), ElementsAre("T 7 -3 1 0 POSNET"));
+}
+
+TEST_F(IntakeTest, NetworkControlBytesReachTheLogInCaretNotationAndTheRowAsTheyCame) {
+  prepareDatabase = [](fakes::FakeDatabase& database) { database.FailSql(kInsert, "too long"); };
+  Open();
+  EXPECT_EQ(Exchange({"\x1b[2J\x07\r\n"}), "");
+  EXPECT_EQ(Exchange({"P\x1b\x07\rS\x01#5#1\r\n"}), "");
+  Close();
+  const std::string begin = "*** BEGIN " + server::DateTimeText(clock.Now());
+  const std::string insert =
+      "insert into paragony (orders_id, terminal_id, poprawny, fiskalna, port) values (5, 2, "
+      "\"T\", \"P^[^G^MS^A\", 1)\r\n";
+  EXPECT_THAT(log.Lines(),
+              ElementsAre(begin, "NIEPOPRAWNE ZLECENIE: ^[[2J^G", begin, "1 - PRT", "5 - ORD",
+                          "P^[^G^MS^A - DRK", "--- END", "NIEUDANE DODANIE: " + insert,
+                          "Wyst\xB9pi\xB3 b\xB3\xB9"
+                          "d: ",
+                          "too long", " ", "NIEUDANE DODANIE 2: " + insert,
+                          "NIEZAPISANE ZLECENIE: P^[^G^MS^A#5#1 - nieudane dodanie"));
+  EXPECT_EQ(Databases().at(0)->Statements().at(0).params.at(3),
+            fakes::BoundParams::value_type("fiskalna", std::string("P\x1b\x07\rS\x01")));
 }
 
 TEST_F(IntakeTest, TerminalThatSendsNoLineIsClosedUnansweredAfterTheReadTimeOut) {
@@ -257,6 +326,10 @@ TEST_F(IntakeTest, TerminalThatSendsNoLineIsClosedUnansweredAfterTheReadTimeOut)
 TEST_F(IntakeTest, RequestsAreServedSideBySideAndCountedWhileInService) {
   jobs.Hold();
   Open();
+  // Connections that have not brought their line yet are not in service: they hold no poll.
+  TestClient silent(Port());
+  TestClient halfALine(Port());
+  halfALine.Send("\r\nPOSNET#3");
   TestClient first(Port());
   first.Send("POSNET#1#1\r\n");
   EXPECT_EQ(first.Read(10), "odebrano\r\n");
@@ -321,6 +394,58 @@ TEST_F(IntakeTest, CloseGivesUpRequestsStillBeingReadAndEndsTheOnesInService) {
   EXPECT_EQ(printing.ReadToEnd(closed), "odebrano\r\n");
   EXPECT_TRUE(closed);
   EXPECT_FALSE(TestClient(port).Connected());
+}
+
+// A main thread busy with a long job: posted work waits in its queue until the test carries it
+// out; a Run from another thread, which would wait for the job, is counted.
+class BusyMainThread final : public platform::MainThread {
+ public:
+  void Run(const std::function<void()>& work) override {
+    if (std::this_thread::get_id() != owner_) ++waitsFromOtherThreads;
+    CarryOut();
+    work();
+  }
+  void Post(std::function<void()> work) override {
+    const std::lock_guard lock(mutex_);
+    posted_.push_back(std::move(work));
+  }
+  void CarryOut() {
+    std::vector<std::function<void()>> work;
+    {
+      const std::lock_guard lock(mutex_);
+      work.swap(posted_);
+    }
+    for (auto& item : work) item();
+  }
+  std::atomic<int> waitsFromOtherThreads{0};
+
+ private:
+  std::thread::id owner_ = std::this_thread::get_id();
+  std::mutex mutex_;
+  std::vector<std::function<void()>> posted_;
+};
+
+TEST_F(IntakeTest, RequestIsAnsweredWithoutWaitingForTheMainThread) {
+  BusyMainThread mainThread;
+  server::MemoryLogView view;
+  server::Log serverLog(
+      view, mainThread, [] {}, /*enabled=*/true);
+  addLine = [&serverLog](const std::string& line) { serverLog.Line(line); };
+  Open();
+  EXPECT_EQ(mainConnectionParamsReads, 1);  // read once, before the server listens
+  EXPECT_EQ(Exchange({"POSNET#1#1\r\n"}), "odebrano\r\n");
+  EXPECT_EQ(Exchange({"POSNET#2#1\r\n"}), "odebrano\r\n");
+  Close();
+  EXPECT_EQ(mainThread.waitsFromOtherThreads, 0);
+  EXPECT_EQ(mainConnectionParamsReads, 1);
+  for (auto* database : Databases()) EXPECT_EQ(database->Params().params, kPos1Params.params);
+  // The lines handed over are added once the main thread is free, in order.
+  EXPECT_TRUE(view.ShownLines().empty());
+  mainThread.CarryOut();
+  const auto lines = view.ShownLines();
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[2], "1 - ORD");
+  EXPECT_EQ(lines[7], "2 - ORD");
 }
 
 }  // namespace

@@ -50,6 +50,14 @@ class WorkerMainThread final : public MainThread {
     if (error) std::rethrow_exception(error);
   }
 
+  void Post(std::function<void()> work) override {
+    {
+      const std::lock_guard lock(mutex_);
+      queue_.push_back(std::move(work));
+    }
+    wake_.notify_all();
+  }
+
   bool OnMain() const { return std::this_thread::get_id() == worker_.get_id(); }
 
  private:

@@ -71,8 +71,8 @@ class IntakeOnServer {
   platform::db::ConnectionParams params_;
   Tserwerfiskf server_{
       IntakeServices{settings, counters, [this](const std::string& line) { log.Add(line); },
-                     platform::SystemClock(), jobs, [this] { return params_; },
-                     &platform::db::NewFirebirdDatabase},
+                     [this](const std::string& line) { log.Add(line); }, platform::SystemClock(),
+                     jobs, [this] { return params_; }, &platform::db::NewFirebirdDatabase},
       0};
 };
 
@@ -99,31 +99,53 @@ TEST(IntakeOnServerTest, StoresEachRequestBeforeItsReceiptStarts) {
   }
 }
 
-TEST(IntakeOnServerTest, FailedInsertsAreLoggedAndDecideNothingAboutTheReceipt) {
+const char* const kRefusal = "create exception odmowa 'odmowa zapisu'";
+
+TEST(IntakeOnServerTest, RequestStoredByTheRetryIsAnsweredAndPrinted) {
+  IntakeOnServer intake;
+  // Refuses the first insert only: a generator is outside every transaction.
+  intake.database.Execute("create generator attempts");
+  intake.database.Execute(kRefusal);
+  intake.database.Execute(
+      "create trigger paragony_once for paragony before insert as begin "
+      "if (gen_id(attempts, 1) = 1) then exception odmowa; end");
+  EXPECT_EQ(intake.Request("POSNET#1234#1"), "odebrano\r\n");
+  EXPECT_THAT(intake.Rows(), ElementsAre(RowOf(1234, "POSNET", 1)));
+  EXPECT_THAT(intake.jobs.Started(), ElementsAre("T 1234 1 1 0 POSNET"));
+  const auto lines = intake.log.Lines();
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_EQ(lines[5].rfind("NIEUDANE DODANIE: ", 0), 0u);
+  EXPECT_NE(lines[7].find("odmowa zapisu"), std::string::npos);  // the server's message
+}
+
+TEST(IntakeOnServerTest, RequestThatIsNotStoredIsNeitherAnsweredNorPrinted) {
   const auto insertText = [](const std::string& values) {
     return "insert into paragony (orders_id, terminal_id, poprawny, fiskalna, port) values (" +
            values + ")\r\n";
   };
   const struct {
     const char* line;
+    bool refused;  // by a trigger
     std::string values;
-    std::vector<std::string> started;
   } cases[] = {
-      // The port is no whole number: no row, and no receipt either.
-      {"ELZAB#77#2#9", "77, 2, \"T\", \"ELZAB\", 2#9", {}},
-      // The model is too long for its column: no row, yet the receipt starts all the same.
-      {"POSNET-MODEL-NAME-TOO-LONG#5#1",
-       "5, 2, \"T\", \"POSNET-MODEL-NAME-TOO-LONG\", 1",
-       {"T 5 1 1 0 POSNET-MODEL-NAME-TOO-LONG"}},
+      {"POSNET#1234#1", true, "1234, 2, \"T\", \"POSNET\", 1"},
+      // The model is too long for its column.
+      {"POSNET-MODEL-NAME-TOO-LONG#5#1", false, "5, 2, \"T\", \"POSNET-MODEL-NAME-TOO-LONG\", 1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     IntakeOnServer intake;
-    EXPECT_EQ(intake.Request(c.line), "odebrano\r\n");
+    if (c.refused) {
+      intake.database.Execute(kRefusal);
+      intake.database.Execute(
+          "create trigger paragony_odmowa for paragony before insert as begin exception odmowa; "
+          "end");
+    }
+    EXPECT_EQ(intake.Request(c.line), "");
     EXPECT_THAT(intake.Rows(), IsEmpty());
-    EXPECT_EQ(intake.jobs.Started(), c.started);
+    EXPECT_THAT(intake.jobs.Started(), IsEmpty());
     const auto lines = intake.log.Lines();
-    ASSERT_EQ(lines.size(), 10u);
+    ASSERT_EQ(lines.size(), 11u);
     EXPECT_EQ(lines[5], "NIEUDANE DODANIE: " + insertText(c.values));
     EXPECT_EQ(lines[6],
               "Wyst\xB9pi\xB3 b\xB3\xB9"
@@ -131,15 +153,30 @@ TEST(IntakeOnServerTest, FailedInsertsAreLoggedAndDecideNothingAboutTheReceipt) 
     EXPECT_NE(lines[7], "");  // the server's message
     EXPECT_EQ(lines[8], " ");
     EXPECT_EQ(lines[9], "NIEUDANE DODANIE 2: " + insertText(c.values));
+    EXPECT_EQ(lines[10], "NIEZAPISANE ZLECENIE: " + std::string(c.line) + " - nieudane dodanie");
   }
 }
 
-TEST(IntakeOnServerTest, RequestWhoseConnectionFailsIsAnsweredButNeitherStoredNorPrinted) {
+TEST(IntakeOnServerTest, FieldThatIsNoWholeNumberNeverReachesTheDatabase) {
+  // The database would take "2312.5" for its integer column as 2313: another order.
+  for (const char* line : {"POSNET#2312.5#1", "ELZAB#77#2#9"}) {
+    SCOPED_TRACE(line);
+    IntakeOnServer intake;
+    EXPECT_EQ(intake.Request(line), "");
+    EXPECT_THAT(intake.Rows(), IsEmpty());
+    EXPECT_THAT(intake.jobs.Started(), IsEmpty());
+    EXPECT_EQ(intake.log.Lines().back(), "NIEPOPRAWNE ZLECENIE: " + std::string(line));
+  }
+}
+
+TEST(IntakeOnServerTest, RequestWhoseConnectionFailsIsNeitherAnsweredNorPrinted) {
   IntakeOnServer intake(
       ("127.0.0.1/" + testsupport::Server().port + ":/tmp/no-such-pos.fdb").c_str());
-  EXPECT_EQ(intake.Request("POSNET#1234#1"), "odebrano\r\n");
+  EXPECT_EQ(intake.Request("POSNET#1234#1"), "");
   EXPECT_THAT(intake.jobs.Started(), IsEmpty());
-  EXPECT_EQ(intake.log.Lines().size(), 5u);
+  const auto lines = intake.log.Lines();
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[5], "NIEZAPISANE ZLECENIE: POSNET#1234#1 - brak polaczenia z baza");
   EXPECT_THAT(intake.Rows(), IsEmpty());
 }
 
