@@ -1,10 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
 namespace platform::db::fb {
+
+// The unsigned number written little-endian in `length` bytes (at most 8) at `at`, as information
+// answers write their lengths and values. Pure function; thread-safe.
+std::uint64_t LittleEndian(const char* at, std::size_t length);
 
 // The integer that an information call (isc_database_info, isc_dsql_sql_info) gave for `item`,
 // read from the start of its answer buffer: the item byte, a two-byte little-endian length and
