@@ -2,10 +2,10 @@
 
 namespace printer {
 
-std::string FieldValue(std::string_view value, std::string_view separators) {
+std::string FieldValue(std::string_view value) {
   std::string result(value);
   for (char& c : result) {
-    if (c == '\0' || separators.find(c) != std::string_view::npos) c = ' ';
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
   }
   return result;
 }

@@ -30,10 +30,13 @@ std::string_view BodyOf(std::string_view command) {
   return command.substr(0, command.find('\0'));
 }
 
-std::string FrameCrc(std::string_view body) {
+namespace {
+
+// The check text of every byte given, zero bytes included.
+std::string CrcText(std::string_view bytes) {
   std::uint8_t hi = 0;
   std::uint8_t lo = 0;
-  for (char c : BodyOf(body)) {
+  for (char c : bytes) {
     std::uint8_t index = hi ^ static_cast<std::uint8_t>(c);
     hi = CrcTableHi[index] ^ lo;
     lo = CrcTableLo[index];
@@ -46,6 +49,12 @@ std::string FrameCrc(std::string_view body) {
     if (digit != 0 || !text.empty() || shift <= 4) text += kHex[digit];
   }
   return text;
+}
+
+}  // namespace
+
+std::string FrameCrc(std::string_view body) {
+  return CrcText(BodyOf(body));
 }
 
 std::string BuildFrame(std::string_view body) {
@@ -64,7 +73,8 @@ ReceivedFrame ParseFrameContent(std::string_view content) {
   std::size_t hash = content.rfind('#');
   if (hash == std::string_view::npos) return {std::string(content), false};
   std::string_view body = content.substr(0, hash);
-  return {std::string(body), content.substr(hash + 1) == FrameCrc(body)};
+  // What the printer sent is checked whole: the zero byte ends only the bodies that we send.
+  return {std::string(body), content.substr(hash + 1) == CrcText(body)};
 }
 
 std::string IntToBin32(std::int32_t value) {

@@ -32,7 +32,8 @@ std::string FrameCrc(std::string_view body);
 // STX, body, "#", check text, ETX.
 std::string BuildFrame(std::string_view body);
 
-// A frame as read from the port: the body, and whether its check text matched FrameCrc.
+// A frame as read from the port: the body, and whether its check text matched the CRC of every
+// byte of the body (a zero byte does not end a received body).
 struct ReceivedFrame {
   std::string body;
   bool check_ok = false;

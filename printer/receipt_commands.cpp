@@ -10,16 +10,15 @@ namespace printer {
 namespace {
 
 constexpr int kCommandPauseMs = 10;
-constexpr const char* kTab = "\t";
 
 // The "trline" body with the quantity shortened when the body would exceed its bound.
 TCommandText ReceiptLineBody(std::string_view name, std::size_t name_length,
                              std::string_view quantity, char rate_letter, std::int32_t unit_price,
                              const std::string& tail) {
-  std::string cut_name = FieldValue(name.substr(0, name_length), kTab);
+  std::string cut_name = FieldValue(name.substr(0, name_length));
   std::string head = std::string("trline\tna") + ToMazovia(cut_name) + "\tvt" +
                      RateDigit(rate_letter) + "\tpr" + std::to_string(unit_price) + "\til";
-  return BoundedBody(head, FieldValue(quantity, kTab), "\t" + tail);
+  return BoundedBody(head, FieldValue(quantity), "\t" + tail);
 }
 
 }  // namespace

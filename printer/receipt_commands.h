@@ -9,7 +9,8 @@
 namespace printer {
 
 // Fiscal receipt and drawer commands. Each sends its frames through link.SendFrame on the port the
-// print job opened; none reads an answer or knows the printer model. Texts are Windows-1250.
+// print job opened; none reads an answer or knows the printer model. Texts are Windows-1250; every
+// byte below 20h in a name or quantity text goes out as a blank.
 
 // "opendrwr" TAB
 void OpenDrawer(PrinterLink& link);

@@ -48,7 +48,7 @@ void NonFiscalTextLine(PrinterLink& link, std::int32_t n, std::int32_t line_no,
                        std::string_view text, double amount) {
   std::string head = Numbers({N(n), N(line_no)}) + "$w";
   std::string tail = std::string(kCr) + AmountText(amount) + kCr;
-  link.SendFrame(BoundedBody(head, FieldValue(text, kCr), tail));
+  link.SendFrame(BoundedBody(head, FieldValue(text), tail));
 }
 
 void NonFiscalEnd(PrinterLink& link, std::int32_t n, std::int32_t transaction_no,
@@ -58,7 +58,7 @@ void NonFiscalEnd(PrinterLink& link, std::int32_t n, std::int32_t transaction_no
                      ToMazovia(
                          "P\xB3"
                          "atno\x9C\xE6: ");
-  link.SendFrame(BoundedBody(head, ToMazovia(FieldValue(payment_name, kCr)), kCr));
+  link.SendFrame(BoundedBody(head, ToMazovia(FieldValue(payment_name)), kCr));
 }
 
 void DailyReport(PrinterLink& link) {

@@ -9,7 +9,8 @@ namespace printer {
 
 // Report and non-fiscal printout commands: numbers separated by ";", a two-character code, then
 // for some commands text lines ended by CR. Each sends one frame through link.SendFrame and does
-// not pause. Texts are Windows-1250.
+// not pause. Texts are Windows-1250; every byte below 20h in a line text or payment name goes out
+// as a blank.
 
 // 0;n;1$w
 void NonFiscalBegin(PrinterLink& link, std::int32_t n);

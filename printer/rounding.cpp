@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
 
@@ -48,15 +49,23 @@ std::string RoundText(const std::string& text, int threshold) {
   return whole + "." + fraction.substr(0, 2);
 }
 
+// The text read back as a number. A text beyond the range of a double (the 15-digit text of an
+// amount near the largest double can be) is a conversion error, never 0.
 double ParseDouble(std::string_view text) {
   double value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
+  const char* end = text.data() + text.size();
+  auto [ptr, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || ptr != end || !std::isfinite(value)) {
+    throw platform::ConversionError(text);
+  }
   return value == 0 ? 0.0 : value;  // no negative zero
 }
 
 }  // namespace
 
 std::string DecimalText15(double value) {
+  if (std::isnan(value)) throw platform::ConversionError("NAN");
+  if (std::isinf(value)) throw platform::ConversionError(value > 0 ? "INF" : "-INF");
   if (value == 0) return "0";
   char buffer[64];
   auto result =

@@ -1,6 +1,8 @@
 #include <string>
+#include <string_view>
 
 #include "platform/firebird/firebird.h"
+#include "platform/firebird/info_answer.h"
 #include "platform/firebird/status.h"
 
 namespace platform::db {
@@ -65,10 +67,9 @@ void FirebirdDatabase::ReadDialect() {
   Status status;
   isc_database_info(status.get(), &handle_, sizeof items, items, sizeof answer, answer);
   ThrowIfFailed(status);
-  if (answer[0] == isc_info_db_sql_dialect) {
-    const short length = static_cast<short>(isc_vax_integer(answer + 1, 2));
-    dialect_ = static_cast<unsigned short>(isc_vax_integer(answer + 3, length));
-  }
+  const auto dialect =
+      InfoInteger(std::string_view(answer, sizeof answer), isc_info_db_sql_dialect);
+  if (dialect) dialect_ = static_cast<unsigned short>(*dialect);
 }
 
 bool FirebirdDatabase::TestConnected() {

@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <string_view>
 
 #include "platform/firebird/firebird.h"
+#include "platform/firebird/info_answer.h"
 #include "platform/firebird/named_params.h"
 #include "platform/firebird/record_counts.h"
 #include "platform/firebird/status.h"
@@ -75,9 +77,7 @@ bool FirebirdDataSet::IsSelect() {
   Status status;
   isc_dsql_sql_info(status.get(), &statement_, sizeof items, items, sizeof answer, answer);
   ThrowIfFailed(status);
-  if (answer[0] != isc_info_sql_stmt_type) return false;
-  const short length = static_cast<short>(isc_vax_integer(answer + 1, 2));
-  const long type = isc_vax_integer(answer + 3, length);
+  const auto type = InfoInteger(std::string_view(answer, sizeof answer), isc_info_sql_stmt_type);
   return type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
 }
 

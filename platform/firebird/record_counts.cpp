@@ -3,18 +3,10 @@
 #include <ibase.h>
 
 #include "platform/firebird/database.h"
+#include "platform/firebird/info_answer.h"
 
 namespace platform::db::fb {
 namespace {
-
-// A little-endian number of `length` bytes (1 to 8) at `at`.
-std::int64_t Number(const char* at, std::size_t length) {
-  std::uint64_t value = 0;
-  for (std::size_t i = 0; i < length; ++i) {
-    value |= static_cast<std::uint64_t>(static_cast<unsigned char>(at[i])) << (8 * i);
-  }
-  return static_cast<std::int64_t>(value);
-}
 
 [[noreturn]] void Malformed() {
   throw DbError("The server's record counts are malformed");
@@ -23,7 +15,7 @@ std::int64_t Number(const char* at, std::size_t length) {
 // A two-byte length at `at` whose value must fit before `end`.
 std::size_t Length(const char* at, const char* end) {
   if (end - at < 2) Malformed();
-  const auto length = static_cast<std::size_t>(Number(at, 2));
+  const auto length = static_cast<std::size_t>(LittleEndian(at, 2));
   if (static_cast<std::size_t>(end - (at + 2)) < length) Malformed();
   return length;
 }
@@ -48,7 +40,7 @@ std::int64_t CountChangedRecords(const char* answer, std::size_t size) {
     if (length > 8) Malformed();
     if (item == isc_info_req_insert_count || item == isc_info_req_update_count ||
         item == isc_info_req_delete_count) {
-      changed += Number(at, length);
+      changed += static_cast<std::int64_t>(LittleEndian(at, length));
     }
     at += length;
   }

@@ -22,6 +22,17 @@ void Store(char* data, T value) {
   std::memcpy(data, &value, sizeof value);
 }
 
+// The size of the buffer a variable needs for the length the server described: varying texts
+// keep their length in front.
+std::size_t DescribedSize(const XSQLVAR& var, int i) {
+  if (var.sqllen < 0) {
+    throw DbError("Variable " + std::to_string(i) + " is described with a negative length (" +
+                  std::to_string(var.sqllen) + ")");
+  }
+  const bool varying = (var.sqltype & ~1) == SQL_VARYING;
+  return static_cast<std::size_t>(var.sqllen) + (varying ? sizeof(ISC_SHORT) : 0);
+}
+
 DateTime FromTm(const std::tm& t) {
   return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
 }
@@ -46,60 +57,102 @@ char* Sqlda::Buffer(int i, size_t size) {
   return data_[i].data();
 }
 
+XSQLVAR& Sqlda::Var(int i) {
+  CheckIndex(i);
+  return get()->sqlvar[i];
+}
+
+const XSQLVAR& Sqlda::Var(int i) const {
+  CheckIndex(i);
+  return get()->sqlvar[i];
+}
+
+void Sqlda::CheckIndex(int i) const {
+  if (i < 0 || i >= Room()) {
+    throw DbError("Variable " + std::to_string(i) + " lies outside the " + std::to_string(Room()) +
+                  " variables made room for");
+  }
+}
+
 void Sqlda::AllocateColumns() {
+  if (Described() > Room()) {
+    throw DbError("The statement was described with " + std::to_string(Described()) +
+                  " columns, more than the " + std::to_string(Room()) + " made room for");
+  }
   for (int i = 0; i < Described(); ++i) {
     XSQLVAR& var = Var(i);
-    const bool varying = (var.sqltype & ~1) == SQL_VARYING;
-    var.sqldata = Buffer(i, var.sqllen + (varying ? sizeof(ISC_SHORT) : 0));
+    var.sqldata = Buffer(i, DescribedSize(var, i));
     var.sqlind = &nulls_[i];
   }
 }
 
 std::string Sqlda::ColumnName(int i) const {
   const XSQLVAR& var = Var(i);
+  if (var.aliasname_length < 0 ||
+      static_cast<std::size_t>(var.aliasname_length) > sizeof var.aliasname) {
+    throw DbError("The name of column " + std::to_string(i) + " is described with " +
+                  std::to_string(var.aliasname_length) + " bytes, more than its field holds");
+  }
   return UpperAscii(std::string_view(var.aliasname, var.aliasname_length));
+}
+
+template <typename T>
+T Sqlda::LoadValue(int i, std::size_t offset) const {
+  if (data_[i].size() < offset + sizeof(T)) {
+    throw DbError("Column " + std::to_string(i) + " is described with " +
+                  std::to_string(Var(i).sqllen) + " bytes, too few for its type");
+  }
+  return Load<T>(data_[i].data() + offset);
+}
+
+std::string Sqlda::LoadText(int i, std::size_t offset, std::int64_t length) const {
+  if (length < 0 || static_cast<std::size_t>(length) > data_[i].size() - offset) {
+    throw DbError("Column " + std::to_string(i) + " holds a text of " + std::to_string(length) +
+                  " bytes, which does not fit its " + std::to_string(Var(i).sqllen) +
+                  "-byte buffer");
+  }
+  return std::string(data_[i].data() + offset, static_cast<std::size_t>(length));
 }
 
 Value Sqlda::Read(int i, const BlobReader& readBlob) const {
   const XSQLVAR& var = Var(i);
   if ((var.sqltype & 1) && *var.sqlind < 0) return Null{};
-  const char* data = var.sqldata;
   std::tm t{};
   switch (var.sqltype & ~1) {
     case SQL_TEXT:
-      return std::string(data, var.sqllen);
+      return LoadText(i, 0, var.sqllen);
     case SQL_VARYING:
-      return std::string(data + sizeof(ISC_SHORT), Load<ISC_SHORT>(data));
+      return LoadText(i, sizeof(ISC_SHORT), LoadValue<ISC_SHORT>(i));
     case SQL_SHORT:
-      return ScaledInteger(Load<ISC_SHORT>(data), var.sqlscale);
+      return ScaledInteger(LoadValue<ISC_SHORT>(i), var.sqlscale);
     case SQL_LONG:
-      return ScaledInteger(Load<ISC_LONG>(data), var.sqlscale);
+      return ScaledInteger(LoadValue<ISC_LONG>(i), var.sqlscale);
     case SQL_INT64:
-      return ScaledInteger(Load<ISC_INT64>(data), var.sqlscale);
+      return ScaledInteger(LoadValue<ISC_INT64>(i), var.sqlscale);
     case SQL_BOOLEAN:
-      return std::int64_t{Load<FB_BOOLEAN>(data) != 0};
+      return std::int64_t{LoadValue<FB_BOOLEAN>(i) != 0};
     case SQL_FLOAT:
-      return double{Load<float>(data)};
+      return double{LoadValue<float>(i)};
     case SQL_DOUBLE:
     case SQL_D_FLOAT:
-      return Load<double>(data);
+      return LoadValue<double>(i);
     case SQL_TIMESTAMP: {
-      const auto stamp = Load<ISC_TIMESTAMP>(data);
+      const auto stamp = LoadValue<ISC_TIMESTAMP>(i);
       isc_decode_timestamp(&stamp, &t);
       return FromTm(t);
     }
     case SQL_TYPE_DATE: {
-      const auto date = Load<ISC_DATE>(data);
+      const auto date = LoadValue<ISC_DATE>(i);
       isc_decode_sql_date(&date, &t);
       return FromTm(t);
     }
     case SQL_TYPE_TIME: {
-      const auto time = Load<ISC_TIME>(data);
+      const auto time = LoadValue<ISC_TIME>(i);
       isc_decode_sql_time(&time, &t);
       return DateTime{0, 0, 0, t.tm_hour, t.tm_min, t.tm_sec};
     }
     case SQL_BLOB:
-      return readBlob(Load<ISC_QUAD>(data));
+      return readBlob(LoadValue<ISC_QUAD>(i));
     case SQL_NULL:
       return Null{};
     default:
@@ -115,8 +168,7 @@ void Sqlda::Bind(int i, const Value& value) {
   var.sqlscale = 0;
   if (std::holds_alternative<Null>(value)) {
     // Keeps the described type; only the indicator says Null.
-    const bool varying = (var.sqltype & ~1) == SQL_VARYING;
-    var.sqldata = Buffer(i, var.sqllen + (varying ? sizeof(ISC_SHORT) : 0));
+    var.sqldata = Buffer(i, DescribedSize(var, i));
     var.sqltype |= 1;
     nulls_[i] = -1;
   } else if (const auto* n = std::get_if<std::int64_t>(&value)) {

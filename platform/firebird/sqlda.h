@@ -3,6 +3,7 @@
 #include <ibase.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,7 +16,11 @@ namespace platform::db::fb {
 using BlobReader = std::function<std::string(const ISC_QUAD&)>;
 
 // An XSQLDA with the buffers of its variables: the columns of a result row or the parameters of a
-// statement. Owns all its memory; not thread-safe.
+// statement. Owns all its memory; not thread-safe. The counts and lengths that the server wrote
+// into the descriptor and the row are checked before use: more columns described than made room
+// for, a negative length, a name longer than its field, a length too short for the column's type
+// or a text longer than its buffer throw DbError, and nothing is read or written outside the
+// buffers.
 class Sqlda {
  public:
   explicit Sqlda(int count);
@@ -39,9 +44,15 @@ class Sqlda {
   void Bind(int i, const Value& value);
 
  private:
-  XSQLVAR& Var(int i) { return get()->sqlvar[i]; }
-  const XSQLVAR& Var(int i) const { return get()->sqlvar[i]; }
+  XSQLVAR& Var(int i);
+  const XSQLVAR& Var(int i) const;
+  void CheckIndex(int i) const;
   char* Buffer(int i, size_t size);
+  // The value of type T at `offset` in column i's buffer.
+  template <typename T>
+  T LoadValue(int i, std::size_t offset = 0) const;
+  // `length` bytes of text at `offset` in column i's buffer.
+  std::string LoadText(int i, std::size_t offset, std::int64_t length) const;
 
   std::vector<std::max_align_t> memory_;
   std::vector<std::vector<char>> data_;

@@ -4,7 +4,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -29,8 +28,11 @@ LineRead TcpConnection::ReadLine(std::chrono::steady_clock::time_point deadline,
                                  std::size_t maxLength) {
   for (;;) {
     const auto end = pending_.find("\r\n");
-    // A line is too long however it ends: found at once in a large receive, or still open.
-    if (std::min(end, pending_.size()) > maxLength) return {{}, LineEnd::kTooLong};
+    // A line is too long however it ends: found at once in a large receive, or still open. A CR
+    // at the end of an open line may be the first half of its CR LF, so it is not counted.
+    const std::size_t length =
+        end != std::string::npos ? end : pending_.size() - (pending_.ends_with('\r') ? 1 : 0);
+    if (length > maxLength) return {{}, LineEnd::kTooLong};
     if (end != std::string::npos) {
       LineRead read{pending_.substr(0, end), LineEnd::kLine};
       pending_.erase(0, end + 2);

@@ -37,8 +37,9 @@ class TcpConnection {
   // The text before the next CR LF, consumed with the CR LF; text after it stays for the next
   // call. Gathers the line over as many receives as it needs. When the peer has closed, returns
   // at once with what it had gathered (empty when nothing came). Gives up at the deadline, when
-  // stopFd (-1: none) becomes readable, or when more than maxLength bytes came without a CR LF;
-  // the line is then empty. Socket errors raise nothing: they end the read as kPeerClosed.
+  // stopFd (-1: none) becomes readable, or when more than maxLength bytes came without a CR LF
+  // (a line of exactly maxLength is taken however its CR LF is split over receives); the line is
+  // then empty. Socket errors raise nothing: they end the read as kPeerClosed.
   LineRead ReadLine(std::chrono::steady_clock::time_point deadline, int stopFd,
                     std::size_t maxLength);
 

@@ -126,5 +126,33 @@ TEST(CommandBodies, LongValuesAreShortenedToThe248CharacterBound) {
   EXPECT_TRUE(f.boxes.Messages().empty());
 }
 
+TEST(CommandBodies, EveryControlByteOfATextGoesOutAsABlank) {
+  using TextCommand = std::function<void(PrinterLink&, const std::string&)>;
+  const std::pair<const char*, TextCommand> commands[] = {
+      {"line name",
+       [](PrinterLink& l, const std::string& t) { SendReceiptLine(l, t, "1", 'A', 1); }},
+      {"line quantity",
+       [](PrinterLink& l, const std::string& t) { SendReceiptLine(l, "Kawa", t, 'A', 1); }},
+      {"discount line name",
+       [](PrinterLink& l, const std::string& t) { SendReceiptLineDiscount(l, t, "1", 'A', 1, 5); }},
+      {"discount line quantity",
+       [](PrinterLink& l, const std::string& t) {
+         SendReceiptLineDiscount(l, "Kawa", t, 'A', 1, 5);
+       }},
+      {"text line",
+       [](PrinterLink& l, const std::string& t) { NonFiscalTextLine(l, 25, 3, t, 1); }},
+      {"payment name", [](PrinterLink& l, const std::string& t) { NonFiscalEnd(l, 25, 1, t); }},
+  };
+  for (const auto& [name, command] : commands) {
+    LinkFixture blank;
+    command(blank.link, "a b");
+    for (int byte = 0; byte < 0x20; ++byte) {
+      LinkFixture f;
+      command(f.link, std::string("a") + static_cast<char>(byte) + "b");
+      EXPECT_EQ(f.port.writes, blank.port.writes) << name << ", byte " << byte;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace printer

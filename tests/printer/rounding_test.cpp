@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
+
 namespace printer {
 namespace {
 
@@ -90,6 +94,28 @@ TEST(AmountToHundredths, FailsOutsideA32BitCount) {
     AmountToHundredths(21474836.48, 4);
   } catch (const platform::ConversionError& error) {
     EXPECT_STREQ(error.what(), "'2147483648' is not a valid integer value");
+  }
+}
+
+TEST(AmountConversions, InfiniteNanAndOutOfRangeAmountsAreConversionErrors) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  constexpr double kMax = std::numeric_limits<double>::max();  // its 15-digit text is above it
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"inf", [] { LineAmount(kInf, 1, 0, 4); }},
+      {"-inf", [] { LineAmount(-kInf, 1, -1.0, 5); }},
+      {"nan", [] { LineAmount(std::nan(""), 1, 0, 4); }},
+      {"max", [] { LineAmount(kMax, 1, -1.0, 4); }},
+      {"-max", [] { LineAmount(-kMax, 1, 0, 5); }},
+      {"product overflows", [] { LineAmount(1e200, 1e200, 0, 4); }},
+      {"payment", [] { CalcRoundedValue(kMax, 1, 0); }},
+      {"hundredths of inf", [] { AmountToHundredths(kInf, 4); }},
+      {"hundredths of max", [] { AmountToHundredths(kMax, 4); }},
+      {"text of inf", [] { AmountText(kInf); }},
+      {"text of nan", [] { AmountText(std::nan("")); }},
+      {"decimal text of -inf", [] { DecimalText15(-kInf); }},
+  };
+  for (const auto& [name, conversion] : cases) {
+    EXPECT_THROW(conversion(), platform::ConversionError) << name;
   }
 }
 

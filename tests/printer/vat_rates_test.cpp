@@ -30,6 +30,10 @@ TEST(ReadVatRates, NoAnswerBadCheckOrBadFieldIsAnErrorNotAHang) {
       {"silent", ""},
       {"junk", "\x3F\x00\xEE"},
       {"bad check", "\x02" + kAnswerBody + "#0000\x03"},
+      // The rates stand after a zero byte; the check text covers only the bytes before it.
+      {"check of the bytes before a zero", "\x02vatget\t" + std::string(1, '\0') +
+                                               kAnswerBody.substr(6) + "#" + FrameCrc("vatget\t") +
+                                               "\x03"},
       {"missing rate", BuildFrame("vatget\tva23\tvb8\t")},
       {"not a number", BuildFrame("vatget\tva23\tvb8\tvcx\tvd0\tve0\tvf0\tvg0\t")},
   };
