@@ -256,6 +256,7 @@ TEST(IntakeProcessTest, SilentConnectionsDoNotHoldTheQueue) {
 TEST(IntakeProcessTest, ControlBytesFromTheNetworkShowInCaretNotationInTheLog) {
   testsupport::TestDatabase database(testsupport::TestDatabase::Contents::kSchemaOnly);
   ProgramRun run;  // no printer on COM1: the receipt ends at its port and saves the log
+  database.Execute("insert into orders (orders_id, operator_id) values (5, 1)");
   ASSERT_TRUE(StartListening(run, database.Params().databaseName)) << run.Stderr();
 
   // Fewer than three fields; a model too long for its column; a request that is stored.
