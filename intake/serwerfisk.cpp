@@ -15,16 +15,20 @@ Tserwerfiskf::~Tserwerfiskf() {
   Close();
 }
 
-void Tserwerfiskf::Open(const std::string& localHost) {
+std::optional<std::string> Tserwerfiskf::Open(const std::string& localHost) {
   Close();
   connectionParams_ = services_.mainConnectionParams();
-  if (!listener_.Listen(localHost, port_, kBacklog)) return;
+  if (!listener_.Listen(localHost, port_, kBacklog)) {
+    return (localHost.empty() ? std::string("0.0.0.0") : localHost) + ":" + std::to_string(port_) +
+           ": " + listener_.Failure();
+  }
   stop_.Reset();
   {
     const std::lock_guard lock(mutex_);
     stopping_ = false;
   }
   waitingThread_ = std::thread([this] { WaitingThread(); });
+  return std::nullopt;
 }
 
 void Tserwerfiskf::StopTakingConnections() {

@@ -16,8 +16,8 @@
 namespace intake {
 
 // The TCP request intake's server TcpServer on port 31411. Opening binds the listen address
-// (empty: every interface), listens with a backlog of 5 and starts the waiting thread; a failure
-// is not reported and the server then takes no connections.
+// (empty: every interface), listens with a backlog of 5 and starts the waiting thread; when it
+// cannot, it says where and why, and the server takes no connections.
 //
 // Open takes a copy of the main connection's database name and parameters (see IntakeServices)
 // before it listens; every request's own connection is made with that copy.
@@ -50,7 +50,7 @@ class Tserwerfiskf : public server::TcpServerControl {
   Tserwerfiskf(const Tserwerfiskf&) = delete;
   Tserwerfiskf& operator=(const Tserwerfiskf&) = delete;
 
-  void Open(const std::string& localHost) override;
+  std::optional<std::string> Open(const std::string& localHost) override;
   // Stops the waiting thread and the listening and gives up the requests still being read; the
   // requests in service go on. Does not wait for them.
   void StopTakingConnections();

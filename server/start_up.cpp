@@ -9,6 +9,10 @@ namespace {
 
 const char* const kBadIniFile = "z\xB3y plik ini";     // "zły plik ini"
 const char* const kListening = "Nas\xB3uchiwanie...";  // "Nasłuchiwanie..."
+// "Nie można nasłuchiwać na " (cannot listen on), then where and why.
+const char* const kCannotListen =
+    "Nie mo\xBF"
+    "na nas\xB3uchiwa\xE6 na ";
 
 std::string MissingKeyMessage(const std::string& key, const std::string& iniPath) {
   return "Brak parametru \"" + key + "\" w sekcji \"general\" w pliku:\r" + iniPath;
@@ -30,8 +34,10 @@ class StartUp {
     services_.enableTimer();
     FillLabels();
     if (services_.applyLogEnabled) services_.applyLogEnabled(settings_.LogEnabled);
-    services_.tcpServer.Open(settings_.listenAddress);
-    services_.addLogLine(kListening);
+    // A server that does not listen must not be reported as listening: terminals would get
+    // "connection refused" while the window says all is well.
+    const auto failure = services_.tcpServer.Open(settings_.listenAddress);
+    services_.addLogLine(failure ? kCannotListen + *failure : std::string(kListening));
   }
 
  private:

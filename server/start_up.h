@@ -53,7 +53,8 @@ std::string dir(const std::string& path);
 
 // The program's start-up, step by step. A termination request does not stop it. An error that
 // ends it (a timeout that is no integer, a connection that fails) is thrown to the caller, which
-// shows it in the standard error box; what comes after that step is then left undone.
+// shows it in the standard error box; what comes after that step is then left undone. Its last
+// line is "Nasłuchiwanie...", or, when the TCP server cannot listen, a line saying where and why.
 void FormCreate(const StartUpInput& input, StartUpServices& services, ProgramState& state);
 
 }  // namespace server

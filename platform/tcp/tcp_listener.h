@@ -20,8 +20,10 @@ class TcpListener {
   TcpListener(const TcpListener&) = delete;
   TcpListener& operator=(const TcpListener&) = delete;
 
-  // False when the address cannot be resolved, bound or listened on; nothing is reported.
+  // False when the address cannot be resolved, bound or listened on; Failure() then tells why.
   bool Listen(const std::string& host, std::uint16_t port, int backlog);
+  // The system's reason (plain ASCII) of the last Listen that failed.
+  const std::string& Failure() const { return failure_; }
   bool Listening() const { return fd_ >= 0; }
   int Fd() const { return fd_; }
   // The port actually bound (useful when 0 was asked for).
@@ -34,7 +36,10 @@ class TcpListener {
   void Close();
 
  private:
+  bool Fail(std::string reason);
+
   int fd_ = -1;
+  std::string failure_;
 };
 
 }  // namespace platform

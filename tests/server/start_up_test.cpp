@@ -16,7 +16,11 @@ using platform::db::DbError;
 struct Recorder : platform::MessageBoxes, TcpServerControl {
   void ShowMessage(const std::string& text) override { events.push_back("box: " + text); }
   void ShowError(const std::string& text) override { events.push_back("error: " + text); }
-  void Open(const std::string& host) override { events.push_back("tcp open: " + host); }
+  std::optional<std::string> Open(const std::string& host) override {
+    events.push_back("tcp open: " + host);
+    return listenFailure;
+  }
+  std::optional<std::string> listenFailure;
   std::vector<std::string> events;
 };
 
@@ -113,6 +117,19 @@ TEST_F(StartUpTest, CompleteStartUpReadsEverySettingAndOpensEverything) {
   EXPECT_EQ(params_.params, (std::vector<std::string>{"lc_ctype=WIN1250", "user_name=SYSDBA",
                                                       "password=masterkey"}));
   EXPECT_EQ(window_.Labels(), (StatusLabels{"127.0.0.1", "1.0.0 (7) Posnet", "/srv/pos.fdb", ""}));
+}
+
+// A server that does not listen must not be reported as listening.
+TEST_F(StartUpTest, AServerThatCannotListenIsSaidInPlaceOfListening) {
+  WriteIni(kFullIni);
+  recorder_.listenFailure = "127.0.0.1:31411: Address already in use";
+  Run({"ABCD123456", "fiskalna.ini"});
+  EXPECT_EQ(recorder_.events.back(),
+            "log: Nie mo\xBF"
+            "na nas\xB3uchiwa\xE6 na 127.0.0.1:31411: Address already in use");
+  EXPECT_EQ(std::count(recorder_.events.begin(), recorder_.events.end(),
+                       "log: Nas\xB3uchiwanie..."),
+            0);
 }
 
 TEST_F(StartUpTest, NoArgumentsShowEveryMessageAndEndAtTheConnection) {
