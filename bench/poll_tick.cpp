@@ -33,10 +33,11 @@ int main() {
     const auto start = std::chrono::steady_clock::now();
     poll.TdrukTimer();
     micros.push_back(
-        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+            .count());
   }
   std::sort(micros.begin(), micros.end());
-  std::printf("poll tick, empty queue, %d ticks: median %.0f us, p99 %.0f us, max %.0f us\n", kTicks,
-              micros[kTicks / 2], micros[kTicks * 99 / 100], micros.back());
+  std::printf("poll tick, empty queue, %d ticks: median %.0f us, p99 %.0f us, max %.0f us\n",
+              kTicks, micros[kTicks / 2], micros[kTicks * 99 / 100], micros.back());
   return boxes.Errors().empty() && jobs.started.empty() ? 0 : 1;
 }
