@@ -16,14 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace {
-const char* BenchProgram() {
-  const char* other = std::getenv("FISKALNA_PROGRAM");
-  return other != nullptr && *other != '\0' ? other : FISKALNA_BUILT_PROGRAM;
-}
-}  // namespace
-#define FISKALNA_PROGRAM BenchProgram()
-
+#include "bench/bench_program.h"
 #include "tests/intake/test_client.h"
 #include "tests/integration/program/program_run.h"
 #include "tests/support/test_database.h"

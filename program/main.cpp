@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
                                    platform::FileVersionText(), printer::PrinterCaption};
   server::StartUpServices services{boxes,
                                    Fiskalna,
-                                   [&log](const std::string& line) { log.Always(line); },
+                                   logAlways,
                                    serwerfiskf,
                                    [&terminationRequested] { terminationRequested = true; },
                                    [&Tdruk] { Tdruk.start(); },

@@ -17,7 +17,6 @@ void StopSequence::AfterEventLoop() {
   MarkRequested();
   if (ended_) return;
   ended_ = true;
-  steps_.stopPollTimer();
   steps_.endRequestsInService();
 }
 

@@ -1,15 +1,13 @@
 #include "server/log_save.h"
 
-#include <locale.h>
-
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "platform/text/cp1250.h"
+#include "platform/text/system_error_text.h"
 #include "server/date_time_text.h"
 
 namespace server {
@@ -24,18 +22,12 @@ File OpenForAppend(const std::filesystem::path& path) {
   return File(std::fopen(path.c_str(), "ab"));
 }
 
-// The system's text of an error number in the C locale, so that it is plain ASCII whatever the
-// user's locale (a localised text would be UTF-8, and program text is Windows-1250).
-std::string ErrorText(int error) {
-  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
-  return strerror_l(error, cLocale);
-}
-
 // "Błąd zapisu" (write error) in Windows-1250, the file and the system's text.
 [[noreturn]] void ThrowWriteError(const std::filesystem::path& path, int error) {
   throw std::runtime_error(std::string("B\xB3\xB9"
                                        "d zapisu ") +
-                           platform::Utf8ToCp1250(path.string()) + ": " + ErrorText(error));
+                           platform::Utf8ToCp1250(path.string()) + ": " +
+                           platform::SystemErrorText(error));
 }
 
 void WriteLine(std::FILE* file, const std::string& line, const std::filesystem::path& path) {

@@ -7,19 +7,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <locale.h>
-
 #include <cerrno>
-#include <cstring>
+
+#include "platform/text/system_error_text.h"
 
 namespace platform {
 namespace {
-
-// The system's text of an error number in the C locale, plain ASCII whatever the user's locale.
-std::string ErrorText(int error) {
-  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
-  return strerror_l(error, cLocale);
-}
 
 bool Resolve(const std::string& host, std::uint16_t port, sockaddr_in& address) {
   address = {};
@@ -48,14 +41,14 @@ bool TcpListener::Listen(const std::string& host, std::uint16_t port, int backlo
   sockaddr_in address{};
   if (!Resolve(host, port, address)) return Fail("Unknown host");
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return Fail(ErrorText(errno));
+  if (fd < 0) return Fail(SystemErrorText(errno));
   const int on = 1;
   ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(fd, backlog) != 0) {
     const int error = errno;
     ::close(fd);
-    return Fail(ErrorText(error));
+    return Fail(SystemErrorText(error));
   }
   fd_ = fd;
   return true;

@@ -112,13 +112,17 @@ void FakeDatabase::OnExec(std::string fragment, std::int64_t rowsAffected) {
   handlers_.push_back({std::move(fragment), {}, std::nullopt, rowsAffected});
 }
 
-std::int64_t FakeDatabase::RowsAffectedBy(const std::string& sql) const {
+const FakeDatabase::Handler* FakeDatabase::HandlerFor(const std::string& sql) const {
   const std::string text = platform::UpperAscii(sql);
   for (const Handler& handler : handlers_) {
-    if (text.find(platform::UpperAscii(handler.fragment)) == std::string::npos) continue;
-    return handler.rowsAffected.value_or(1);
+    if (text.find(platform::UpperAscii(handler.fragment)) != std::string::npos) return &handler;
   }
-  return 1;
+  return nullptr;
+}
+
+std::int64_t FakeDatabase::RowsAffectedBy(const std::string& sql) const {
+  const Handler* handler = HandlerFor(sql);
+  return handler && handler->rowsAffected ? *handler->rowsAffected : 1;
 }
 
 int FakeDatabase::Count(const std::string& event) const {
@@ -167,14 +171,11 @@ std::vector<Row> FakeDatabase::Run(const std::string& sql, const BoundParams& pa
   statements_.push_back({sql, params, query});
   Record((query ? "open " : "exec ") + sql);
   if (!connected_) throw DbError("Database is not connected");
-  const std::string text = platform::UpperAscii(sql);
-  for (const Handler& handler : handlers_) {
-    if (text.find(platform::UpperAscii(handler.fragment)) == std::string::npos) continue;
-    // A failing statement carries a server error code, as the real client's errors do.
-    if (handler.error) throw DbError(*handler.error, kFakeServerErrorCode);
-    return handler.rows;
-  }
-  return {};
+  const Handler* handler = HandlerFor(sql);
+  if (!handler) return {};
+  // A failing statement carries a server error code, as the real client's errors do.
+  if (handler->error) throw DbError(*handler->error, kFakeServerErrorCode);
+  return handler->rows;
 }
 
 }  // namespace fakes

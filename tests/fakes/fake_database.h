@@ -87,6 +87,9 @@ class FakeDatabase : public platform::db::Database {
     std::optional<std::int64_t> rowsAffected;
   };
 
+  // The first handler whose fragment the statement contains (without regard to case).
+  const Handler* HandlerFor(const std::string& sql) const;
+
   platform::db::ConnectionParams params_;
   bool connected_ = false;
   std::optional<std::string> connectError_;
