@@ -19,9 +19,10 @@ struct IntakeServices {
   // Adds a line to the log view when logging is on (server::Log::Line); callable from any thread,
   // returns without waiting for the main thread.
   std::function<void(const std::string&)> logLine;
-  // Adds a line whatever the logging setting says (server::Log::Always), for a request that is
-  // lost; callable from any thread, returns without waiting for the main thread.
-  std::function<void(const std::string&)> logAlways;
+  // Adds a line whatever the logging setting says and saves it to the log file at once
+  // (server::Log::Urgent), for a request that is lost; callable from any thread, returns without
+  // waiting for the main thread.
+  std::function<void(const std::string&)> logUrgent;
   platform::Clock& clock;  // the date of "*** BEGIN " and the 20 ms pauses; thread-safe
   // The fiscal receipt, run on the connection thread; its database work must reach the main
   // connection through the main thread.
@@ -32,6 +33,10 @@ struct IntakeServices {
   std::function<platform::db::ConnectionParams()> mainConnectionParams;
   // Makes the request's own connection (not yet connected), on the connection thread.
   server::DatabaseFactory openDatabase;
+  // Says the error that ended a request's receipt, as the poll says its errors: the standard error
+  // box (standard error without a display). Callable from any thread; returns without waiting for
+  // the box to be closed, so the request's connection and slot are freed at once.
+  std::function<void(const std::string&)> sayError = {};
 };
 
 }  // namespace intake

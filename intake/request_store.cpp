@@ -4,10 +4,12 @@
 #include <exception>
 #include <optional>
 
-#include "intake/visible_text.h"
+#include "platform/text/visible_text.h"
 
 namespace intake {
 namespace {
+
+using platform::VisibleText;
 
 using platform::db::DataSet;
 using platform::db::Transaction;
@@ -68,7 +70,9 @@ std::string InsertTextForLog(const PrintRequest& request, const std::string& ter
 bool StoreRequest(const PrintRequest& request, const std::string& terminalId,
                   platform::db::Database& database, platform::Clock& clock,
                   const std::function<void(const std::string&)>& logLine) {
-  const auto transaction = database.NewTransaction();
+  // A row that another transaction holds, or a table that it has reserved, is waited for only as
+  // long as a print job waits: the request holds the queue poll while it is in service.
+  const auto transaction = database.NewTransaction(platform::db::TransactionMode::kBoundedWait);
   auto dataSet = transaction->NewDataSet();
   bool stored = true;
   if (const auto error = TryInsert(*dataSet, *transaction, request, terminalId)) {

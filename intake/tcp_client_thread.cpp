@@ -4,11 +4,14 @@
 #include <memory>
 
 #include "intake/request_store.h"
-#include "intake/visible_text.h"
+#include "platform/text/visible_text.h"
 #include "server/date_time_text.h"
+#include "server/job_error_text.h"
 
 namespace intake {
 namespace {
+
+using platform::VisibleText;
 
 // Why a request was not stored, after the request line in the line that says so.
 const char* const kNoConnection = " - brak polaczenia z baza";
@@ -76,7 +79,12 @@ void TTCPClientThread::ServePrintRequest(const std::string& line) {
   FReply = "odebrano";
   SendReply();
   services_.clock.Sleep(20);
-  services_.jobs.WydrukFiskalny(request->ordersId, request->portNo, 1, 0, request->printerModel);
+  try {
+    services_.jobs.WydrukFiskalny(request->ordersId, request->portNo, 1, 0, request->printerModel);
+  } catch (const std::exception& error) {
+    // The stored row waits for the poll; the operator hears why this receipt did not print.
+    if (services_.sayError) services_.sayError(server::JobErrorText(request->ordersId, error));
+  }
 }
 
 // Stores the request on a connection of its own; true once its row is stored. A request that is
@@ -88,7 +96,7 @@ bool TTCPClientThread::Store(const PrintRequest& request, const std::string& lin
     database->Connect();
   } catch (const std::exception&) {
     // The client's message may name the database; the line gives the reason alone.
-    services_.logAlways(NotStoredLine(line, kNoConnection));
+    services_.logUrgent(NotStoredLine(line, kNoConnection));
     return false;
   }
   bool stored = false;
@@ -99,7 +107,7 @@ bool TTCPClientThread::Store(const PrintRequest& request, const std::string& lin
     // The transaction or the data set could not be made: nothing is stored.
   }
   DisconnectQuietly(*database);
-  if (!stored) services_.logAlways(NotStoredLine(line, kInsertFailed));
+  if (!stored) services_.logUrgent(NotStoredLine(line, kInsertFailed));
   return stored;
 }
 

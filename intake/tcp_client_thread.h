@@ -41,7 +41,8 @@ class TTCPClientThread {
   // logged, stored on a connection of its own, answered "odebrano" once its row is stored, and
   // printed by the fiscal receipt. A request that cannot be stored is not answered and not
   // printed (the terminal sends it again) and is said in the log whatever logging says. Gives up
-  // without an answer when no line comes. Errors of the receipt pass to the caller.
+  // without an answer when no line comes. An error of the receipt is said (sayError) with the
+  // order's number.
   void Execute();
 
  private:

@@ -40,7 +40,9 @@ void PrinterLink::SendFrame(const TCommandText& body) {
   io_buffer_.fill(0);
   std::string frame = BuildFrame(text);
   std::copy(frame.begin(), frame.end(), io_buffer_.begin());
-  if (!port_.Write(frame)) message_boxes_.ShowMessage(kComWriteError);
+  if (port_.Write(frame)) return;
+  ++failedFrameWrites_;
+  message_boxes_.ShowMessage(kComWriteError);
 }
 
 std::uint8_t PrinterLink::ReadDleStatus() {

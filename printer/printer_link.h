@@ -47,9 +47,14 @@ class PrinterLink {
   bool IsOpen() const { return port_.IsOpen(); }
 
   // Frames the body and writes it. A failed write shows kComWriteError and returns; the caller
-  // goes on. A body longer than kMaxBodyLength is refused with std::length_error: it can only come
-  // from a fault of the caller, and a cut fiscal command would print something else.
+  // goes on, and FailedFrameWrites counts it. A body longer than kMaxBodyLength is refused with
+  // std::length_error: it can only come from a fault of the caller, and a cut fiscal command would
+  // print something else.
   void SendFrame(const TCommandText& body);
+  // How many frames could not be written since the link was made. A job compares the count before
+  // and after its commands to learn whether the printer can have got them all: a receipt with a
+  // lost frame must not count as printed.
+  std::uint64_t FailedFrameWrites() const { return failedFrameWrites_; }
 
   // Writes DLE (ENQ) and gives back the printer's status byte: the last non-zero byte among the
   // first 51 received, 255 when none came within 1000 steps of 10 ms.
@@ -68,6 +73,7 @@ class PrinterLink {
   platform::Clock& clock_;
   platform::MessageBoxes& message_boxes_;
   std::array<std::uint8_t, 256> io_buffer_{};
+  std::uint64_t failedFrameWrites_ = 0;
 };
 
 }  // namespace printer

@@ -75,7 +75,10 @@ int main(int argc, char** argv) {
   const server::DriveC driveC = server::DriveC::FromEnvironment();
 
   server::ui::TFiskalna Fiskalna(boxes, driveC.Map(server::kLogFile), clock, headless);
-  server::Log log(Fiskalna.Memo(), mainThread, [&Fiskalna] { Fiskalna.SaveLog(); });
+  // A save that fails while writing is shown as the menu's save shows it; the view keeps its lines.
+  server::Log log(
+      Fiskalna.Memo(), mainThread, [&Fiskalna] { Fiskalna.SaveLog(); }, false,
+      [&boxes](const std::string& error) { boxes.ShowError(error); });
   const auto logLine = [&log](const std::string& line) { log.Line(line); };
 
   server::ProgramState state;
@@ -98,10 +101,16 @@ int main(int argc, char** argv) {
   // keeps its name and parameters from then on.
   const auto mainConnectionParams = [&mainConnection] { return mainConnection().Params(); };
   const auto logAlways = [&log](const std::string& line) { log.Always(line); };
+  const auto logUrgent = [&log](const std::string& line) { log.Urgent(line); };
+  // A receipt of a request that failed is said in the error box, which the connection thread does
+  // not wait for: its connection and slot are freed at once.
+  const auto sayError = [&mainThread, &boxes](const std::string& text) {
+    mainThread.Post([&boxes, text] { boxes.ShowError(text); });
+  };
   // Its server stays closed until start-up opens it.
-  intake::Tserwerfiskf serwerfiskf({state.settings, state.counters, logLine, logAlways, clock,
+  intake::Tserwerfiskf serwerfiskf({state.settings, state.counters, logLine, logUrgent, clock,
                                     intakeJobs, mainConnectionParams,
-                                    &platform::db::NewFirebirdDatabase});
+                                    &platform::db::NewFirebirdDatabase, sayError});
   QTimer Tdruk;
   Tdruk.setInterval(1000);
   QObject::connect(&Tdruk, &QTimer::timeout, [&poll] { poll.TdrukTimer(); });

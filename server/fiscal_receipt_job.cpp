@@ -5,13 +5,17 @@
 
 #include "platform/text/cp1250.h"
 #include "platform/text/str_to_int.h"
+#include "printer/receipt_commands.h"
 #include "server/enq_confirmation.h"
 
 namespace server {
 namespace {
 
 // Dialect 1: string constants stand in double quotes; every value is a parameter.
-const char* const kDeleteOrderRows = "delete from paragony where orders_id = :orders_id";
+// Report rows ("Z", "O") that carry the order's id are left to their own jobs.
+const char* const kDeleteOrderRows =
+    "delete from paragony where orders_id = :orders_id and "
+    "(poprawny is null or poprawny not in (\"Z\", \"O\"))";
 const char* const kSetQueueOrder =
     "update paragony set kolejka = :kolejka where orders_id = :orders_id";
 const char* const kRaisePrintCounter =
@@ -106,7 +110,7 @@ void Book(PrintJobContext& job,
     for (const auto step : steps) RunStatement(job, step(receipt));
     job.transaction().Commit();
   } catch (const std::exception& error) {
-    job.log().Always("  NIEUDANE KSIEGOWANIE zamowienia " + std::to_string(receipt.OrdersId) +
+    job.log().Urgent("  NIEUDANE KSIEGOWANIE zamowienia " + std::to_string(receipt.OrdersId) +
                      ": " + notBooked + ": " + error.what());
   }
 }
@@ -136,6 +140,22 @@ void ConfirmReceipt(PrintJobContext& job, const FiscalReceipt& receipt) {
                    receipt);
 }
 
+// A receipt with a frame that could not be written cannot have been printed as it should, whatever
+// the printer answers now: it is cancelled (the printer may hold it open) and booked as one lost
+// with the port, so the order is marked and prints again in full once a printer answers. The line
+// says it whatever the logging setting says: the printer has to be checked.
+void BookUnfinishedReceipt(PrintJobContext& job, const FiscalReceipt& receipt) {
+  job.log().Urgent("NIEDOKONCZONY PARAGON zamowienia " + std::to_string(receipt.OrdersId) +
+                   ": blad zapisu do portu COM" + std::to_string(receipt.PortNo) +
+                   ", paragon nie zaliczony jako wydrukowany, zamowienie wraca do kolejki");
+  try {
+    printer::CancelReceipt(job.link());
+  } catch (const std::exception&) {
+    // The booking below is what keeps the order; a cancel that cannot go out changes nothing.
+  }
+  BookConfirmation(job, ConfirmationRow::kPortLost, receipt);
+}
+
 // The job's work after "begin". The printer's rate table is read before the rows are removed, so
 // a printer whose answer cannot be read leaves the order queued rather than lost.
 JobEnd PrintReceipt(PrintJobContext& job, const FiscalReceipt& receipt) {
@@ -152,10 +172,16 @@ JobEnd PrintReceipt(PrintJobContext& job, const FiscalReceipt& receipt) {
   }
   const ReceiptInputs inputs{receipt.OrdersId, receipt.services.settings, receipt.vat, printerRates,
                              receipt.services.popup};
-  if (receipt.services.parts.sendReceipt(job, receipt.plan, inputs) == ReceiptEnd::kMissingRate) {
-    return JobEnd::kFurtherExit;
+  switch (receipt.services.parts.sendReceipt(job, receipt.plan, inputs)) {
+    case ReceiptEnd::kMissingRate:
+      return JobEnd::kFurtherExit;
+    case ReceiptEnd::kFramesLost:
+      BookUnfinishedReceipt(job, receipt);
+      break;
+    case ReceiptEnd::kComposed:
+      ConfirmReceipt(job, receipt);
+      break;
   }
-  ConfirmReceipt(job, receipt);
   // The frame closes the port and then waits; the query has nothing more to give.
   job.dataSet(kQueryDataSet).Close();
   return JobEnd::kNormalEnd;

@@ -40,12 +40,15 @@ struct FiscalReceiptServices {
 // receipt needs: bad order data throws ReceiptDataError with the rows untouched and nothing sent.
 // A port that will not open moves every job row of the order back in the queue (kolejka
 // QueueOrder + 1, up to 4; that update failing is an error). After "begin" it reads the printer's
-// rate table for the models that use it, then removes every job row of the order; only when that
-// removed the rows does it send the receipt, ask the printer with ENQ whether it went through and
-// book the answer: the order's print counter raised, the order queued again, both, or nothing. A
-// booking that fails is logged whatever the logging setting says. A rate missing in the printer
-// ends the job after the composition's own exit, with nothing booked. PrinterModel is compared
-// upper-cased and written back unchanged.
+// rate table for the models that use it, then removes the order's job rows (those of kinds "Z" and
+// "O" excepted, which belong to their reports); only when that removed the rows does it send the
+// receipt, ask the printer with ENQ whether it went through and book the answer: the order's print
+// counter raised, the order queued again, both, or nothing. A receipt with a frame that could not
+// be written is cancelled and, for every model, booked as lost with the port (marked and queued
+// again), with a line that says so. A booking that fails is logged; both lines reach the log file
+// at once whatever the logging setting says. A rate missing in the printer ends the job after the
+// composition's own exit, with nothing booked. PrinterModel is compared upper-cased and written
+// back unchanged.
 void WydrukFiskalny(PrintJobFrame& frame, const FiscalReceiptServices& services,
                     std::int32_t OrdersId, std::int32_t PortNo, std::int32_t JobTerminal,
                     std::int32_t QueueOrder, const std::string& PrinterModel);

@@ -1,5 +1,6 @@
 #include "server/job_row.h"
 
+#include "platform/text/visible_text.h"
 #include "server/print_jobs.h"
 
 namespace server {
@@ -17,6 +18,7 @@ std::string ValueText(const Field& field) {
   return field.AsString();
 }
 
+// The row's columns for a log line; bytes below 20h of its texts in caret notation.
 std::string Describe(const DataSet& query) {
   std::string text;
   for (const char* column : {"orders_id", "terminal_id", "poprawny", "fiskalna", "port", "kolejka",
@@ -24,7 +26,7 @@ std::string Describe(const DataSet& query) {
     text += (text.empty() ? "" : " ") + std::string(column) + "=" +
             ValueText(query.FieldByName(column));
   }
-  return text;
+  return platform::VisibleText(text);
 }
 
 // A column that must hold a value; DbError names it when it is Null.
@@ -58,6 +60,7 @@ JobRow ReadValues(const DataSet& query) {
 JobRowReading ReadJobRow(const DataSet& query) {
   JobRowReading reading;
   reading.description = Describe(query);
+  reading.key = reading.description + " #" + query.FieldByName(kRowKeyColumn).AsString();
   try {
     reading.row = ReadValues(query);
   } catch (const DbError& e) {

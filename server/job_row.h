@@ -24,12 +24,18 @@ struct JobRowReading {
   std::optional<JobRow> row;  // empty when the row can never be started
   std::string problem;        // why it cannot, when it cannot
   std::string description;    // the row's columns as text, for the log
+  // Tells this row from any other of the table, from one tick to the next: its columns and the
+  // database's key of the record (a new row of the same values is another record).
+  std::string key;
 };
 
+// The column under which a selection of paragony gives each row's record key (rdb$db_key).
+inline constexpr const char* kRowKeyColumn = "row_key";
+
 // Reads the current row of a query on paragony: orders_id, port, fiskalna, kolejka, terminal_id
-// (1 when Null), poprawny, and for kind "O" data_od and data_do. A Null or a value that does not
-// convert in orders_id, port, fiskalna or kolejka, or a kind "O" row without both dates, gives a
-// row that can never be started.
+// (1 when Null), poprawny, and for kind "O" data_od and data_do, and the record key kRowKeyColumn.
+// A Null or a value that does not convert in orders_id, port, fiskalna or kolejka, or a kind "O"
+// row without both dates, gives a row that can never be started.
 JobRowReading ReadJobRow(const platform::db::DataSet& query);
 
 }  // namespace server

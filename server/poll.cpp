@@ -1,16 +1,23 @@
 #include "server/poll.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/text/str_to_int.h"
+#include "platform/text/visible_text.h"
 #include "server/date_time_text.h"
+#include "server/job_error_text.h"
+#include "server/print_job_frame.h"
 #include "server/receipt_data_error.h"
 
 namespace server {
 namespace {
 
-// Dialect 1: the kinds are string constants in double quotes.
+// Dialect 1: the kinds are string constants in double quotes. The record key tells a row from a
+// new one of the same values.
 const char* const kSelectJobs =
-    "select * from paragony where terminal_id = :terminal_id and poprawny in (\"T\", \"Z\", \"O\") "
-    "order by kolejka, poprawny";
+    "select p.*, p.rdb$db_key as row_key from paragony p where terminal_id = :terminal_id and "
+    "poprawny in (\"T\", \"Z\", \"O\") order by kolejka, poprawny";
 
 class TickFlag {
  public:
@@ -55,63 +62,83 @@ void Poll::RunTick() {
     services_.logLine(LongTimeText(services_.clock.Now()) + " ---Brak polaczenia z baza---");
     return;
   }
-  Chosen chosen;
+  const std::optional<Chosen> chosen = ChooseRow();
   // A stop asked for during the selection still starts nothing.
-  if (!SelectFirstStartableRow(chosen) || StopRequested()) return;
-  try {
-    Dispatch(chosen.job);
-  } catch (const ReceiptDataError& error) {
-    SayBadOrder(chosen, error.what());
-  }
+  if (!chosen || StopRequested()) return;
+  Run(*chosen);
 }
 
-// Said once for the row and the reason; the tick itself has not failed.
-void Poll::SayBadOrder(const Chosen& chosen, const std::string& reason) {
-  std::string& said = badOrders_[chosen.description];
-  if (said == reason) return;
-  said = reason;
-  services_.logLine("--pominiety wiersz paragony (" + reason + "): " + chosen.description);
-  services_.boxes.ShowError("Zam\xF3wienie " + std::to_string(chosen.job.OrdersId) +
-                            " nie mo\xBF"
-                            "e by\xE6 wydrukowane: " +
-                            reason);
-}
-
-// Runs the selection and takes the first row that can be started; rows before it that never can
-// are passed over (and reported once) so that they do not hold up the queue, and rows whose order
-// could not make a receipt wait until no other row can start. They all stay in the table. The
-// tick's transaction and query end before a job starts; the tick only reads, so its transaction
-// is a read-only one, which costs the server less at every tick.
-bool Poll::SelectFirstStartableRow(Chosen& chosen) {
+// Reads the whole queue and takes its first row that can be started and does not wait beside it;
+// when there is none, the waiting row whose turn it is. Rows that never can start are passed over
+// (and said once). What is remembered of rows no longer in the queue is forgotten, so a new row
+// of the same values is a row like any other. The tick's transaction and query end before a job
+// starts; the tick only reads, so its transaction is a read-only one, which costs the server less
+// at every tick.
+std::optional<Poll::Chosen> Poll::ChooseRow() {
   auto transaction = state_.POS1->NewTransaction(platform::db::TransactionMode::kReadOnly);
   auto query = transaction->NewDataSet();
   query->SetSql(kSelectJobs);
   query->SetParam("terminal_id", std::int64_t{platform::StrToInt(state_.settings.TerminalId)});
   query->Open();
-  std::optional<Chosen> waiting;  // the first row of a bad order
-  std::set<std::string> seen;
+  std::optional<Chosen> first;
+  std::vector<Chosen> waiting;
+  std::set<std::string> present;
   for (; !query->Eof(); query->Next()) {
     JobRowReading reading = ReadJobRow(*query);
-    seen.insert(reading.description);
-    if (reading.row && !badOrders_.count(reading.description)) {
-      chosen = {std::move(*reading.row), std::move(reading.description)};
-      return true;
-    }
-    if (reading.row) {
-      if (!waiting) waiting = Chosen{std::move(*reading.row), std::move(reading.description)};
-    } else if (passedOver_.insert(reading.description).second) {
-      services_.logLine("--pominiety wiersz paragony (" + reading.problem +
-                        "): " + reading.description);
+    present.insert(reading.key);
+    if (!reading.row) {
+      PassOver(reading);
+    } else if (waiting_.Waits(reading.key)) {
+      waiting.push_back({std::move(*reading.row), reading.key, reading.description});
+    } else if (!first) {
+      first = Chosen{std::move(*reading.row), reading.key, reading.description};
     }
   }
-  // The whole queue was read: bad orders no longer in it are forgotten.
-  std::erase_if(badOrders_, [&seen](const auto& entry) { return !seen.count(entry.first); });
-  if (!waiting) return false;
-  chosen = std::move(*waiting);
-  return true;
+  waiting_.KeepOnly(present);
+  std::erase_if(passedOver_, [&present](const auto& key) { return present.count(key) == 0; });
+  if (first) return first;
+  std::vector<std::string> keys;
+  for (const Chosen& row : waiting) keys.push_back(row.key);
+  const auto turn = waiting_.Turn(keys, services_.clock.Now());
+  if (!turn) return std::nullopt;
+  return *std::find_if(waiting.begin(), waiting.end(),
+                       [&turn](const Chosen& row) { return row.key == *turn; });
 }
 
-void Poll::Dispatch(const JobRow& job) {
+void Poll::PassOver(const JobRowReading& reading) {
+  if (!passedOver_.insert(reading.key).second) return;
+  services_.logLine("--pominiety wiersz paragony (" + platform::VisibleText(reading.problem) +
+                    "): " + reading.description);
+}
+
+// Runs the row's job. A row that cannot print now is set aside and said once; one that waited and
+// ran without such a failure waits no more.
+void Poll::Run(const Chosen& chosen) {
+  const auto started = services_.clock.Now();
+  try {
+    if (Dispatch(chosen.job)) waiting_.Forget(chosen.key);
+  } catch (const ReceiptDataError& error) {
+    const auto now = services_.clock.Now();
+    if (waiting_.Failed(chosen.key, error.what(), now, now)) SayBadOrder(chosen, error.what());
+  } catch (const JobRowsKept& error) {
+    const auto now = services_.clock.Now();
+    const auto pause = std::max<std::chrono::system_clock::duration>(
+        kRemovalRetryPause, kRemovalRetryFactor * (now - started));
+    if (waiting_.Failed(chosen.key, error.what(), now, now + pause)) {
+      services_.boxes.ShowError(error.what());
+    }
+  }
+}
+
+void Poll::SayBadOrder(const Chosen& chosen, const std::string& reason) {
+  services_.logLine("--pominiety wiersz paragony (" + platform::VisibleText(reason) +
+                    "): " + chosen.description);
+  services_.boxes.ShowError(BadOrderText(chosen.job.OrdersId, reason));
+}
+
+// Starts the job of the row's kind; false when a fiscal receipt was not started because the
+// printer is busy.
+bool Poll::Dispatch(const JobRow& job) {
   auto& jobs = services_.jobs;
   if (job.kind == "N") {
     jobs.WydrukNIEFiskalny(job.OrdersId, job.PortNo, job.PrinterModel);
@@ -123,7 +150,10 @@ void Poll::Dispatch(const JobRow& job) {
   } else if (state_.counters.PrintBusy.load() == 0) {
     jobs.WydrukFiskalny(job.OrdersId, job.PortNo, job.JobTerminal, job.QueueOrder,
                         job.PrinterModel);
+  } else {
+    return false;
   }
+  return true;
 }
 
 }  // namespace server

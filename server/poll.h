@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -12,18 +11,26 @@
 #include "server/print_jobs.h"
 #include "server/start_up.h"
 #include "server/status_window.h"
+#include "server/waiting_rows.h"
 
 namespace server {
 
 // The once-a-second poll of the job table: takes the first row of this print server's queue that
-// can be started and hands it to the job of its kind. A fiscal receipt row whose order cannot make
-// a receipt (ReceiptDataError) stays in the table, is said once in the standard error box and
-// from then on waits behind the other rows: it is tried again at the ticks that have nothing else
-// to do, so a mended order still prints. Once the program has been asked to stop, no tick starts
-// a job. Runs on the main thread only; everything it is given is owned by the caller and must
-// outlive it.
+// can be started and hands it to the job of its kind. A row that cannot print now waits beside the
+// queue (WaitingRows) and holds up no other: a fiscal receipt row whose order cannot make a
+// receipt (ReceiptDataError), and a row whose job could not remove it (JobRowsKept). Each is said
+// once in the standard error box, stays in the table, and is tried again, in turn, at the ticks
+// when no other row can start, so a mended one still prints; a row whose removal failed is tried
+// no sooner than kRemovalRetryPause after its last try, nor sooner than kRemovalRetryFactor times
+// the length of that try, so that rows held by a lock never keep the main thread busy most of the
+// time. Rows that can never start are passed over and said once. Once the program has been asked
+// to stop, no tick starts a job. Runs on the main thread only; everything it is given is owned by
+// the caller and must outlive it.
 class Poll {
  public:
+  static constexpr std::chrono::seconds kRemovalRetryPause{10};
+  static constexpr int kRemovalRetryFactor = 5;
+
   struct Services {
     StatusWindow& window;
     platform::MessageBoxes& boxes;
@@ -38,16 +45,19 @@ class Poll {
   void TdrukTimer();
 
  private:
-  // A row chosen for this tick, and its columns as text (the key of the rows remembered).
+  // A row chosen for this tick: its values, its key and its columns as text.
   struct Chosen {
     JobRow job;
+    std::string key;
     std::string description;
   };
 
   bool StopRequested() const { return state_.counters.stopRequested.load(); }
   void RunTick();
-  bool SelectFirstStartableRow(Chosen& chosen);
-  void Dispatch(const JobRow& job);
+  std::optional<Chosen> ChooseRow();
+  void PassOver(const JobRowReading& reading);
+  void Run(const Chosen& chosen);
+  bool Dispatch(const JobRow& job);
   void SayBadOrder(const Chosen& chosen, const std::string& reason);
 
   ProgramState& state_;
@@ -55,9 +65,8 @@ class Poll {
   bool FirstTick = true;              // until the icon step has put the icon in
   bool ticking_ = false;              // a tick never runs inside another tick
   bool errorShown_ = false;           // an error box is shown once until a tick ends without error
-  std::set<std::string> passedOver_;  // rows already reported as passed over
-  // Rows whose order could not make a receipt, with the reason said; forgotten once gone.
-  std::map<std::string, std::string> badOrders_;
+  std::set<std::string> passedOver_;  // keys of the rows already said to be passed over
+  WaitingRows waiting_;
 };
 
 }  // namespace server

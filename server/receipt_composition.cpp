@@ -1,9 +1,11 @@
 #include "server/receipt_composition.h"
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
 #include "platform/text/cp1250.h"
+#include "platform/text/str_to_int.h"
 #include "printer/receipt_commands.h"
 #include "printer/rounding.h"
 #include "server/article_query.h"
@@ -45,7 +47,34 @@ void OpenOrderRow(platform::db::DataSet& query, const std::string& sql, std::int
   query.SetSql(sql);
   query.SetParam("orders_id", std::int64_t{ordersId});
   query.Open();
-  if (query.Eof()) throw ReceiptDataError("Order " + std::to_string(ordersId) + " not found");
+  if (query.Eof()) throw ReceiptDataError("brak zam\xF3wienia w tabeli orders");
+}
+
+std::string NumberText(double value) {
+  return std::isfinite(value) ? printer::DecimalText15(value) : std::to_string(value);
+}
+
+// A number of the receipt as the printer takes it (a signed 32-bit integer); a value too large
+// for that is bad order data, said with the value: "kwota 30000000 za duża dla drukarki" (an
+// amount) or "rabat ... za duży dla drukarki" (a discount).
+template <typename Convert>
+std::int32_t PrinterNumber(double value, bool discount, Convert convert) {
+  try {
+    return convert(value);
+  } catch (const platform::ConversionError&) {
+    throw ReceiptDataError((discount ? "rabat " : "kwota ") + NumberText(value) +
+                           (discount ? " za du\xBFy"
+                                     : " za du\xBF"
+                                       "a") +
+                           " dla drukarki");
+  }
+}
+
+std::int32_t AmountHundredths(double value) {
+  return PrinterNumber(value, false, Hundredths);
+}
+std::int32_t DiscountHundredths(double value) {
+  return PrinterNumber(value, true, Hundredths);
 }
 
 // Reads and converts everything the receipt needs, on the job's query data set.
@@ -72,7 +101,9 @@ class ReceiptReader {
     }
     query_.Close();
     plan.BillDiscount = ReadBillDiscount();
-    plan.total = printer::AmountToHundredths(total, settings_.RoundingThreshold);
+    plan.total = PrinterNumber(total, false, [this](double amount) {
+      return printer::AmountToHundredths(amount, settings_.RoundingThreshold);
+    });
     // The drawer opens before the start (which only a first row brings) or after the end.
     if ((model_.drawerBefore && !plan.rows.empty()) || model_.elzab) {
       plan.OperatorRight =
@@ -99,8 +130,8 @@ class ReceiptReader {
     // The rate table holds the ids 1 to 10: another id has no known percent, and booking the
     // line under a guessed rate would be a wrong fiscal record.
     if (row.vatId < 1 || row.vatId > kMaxVatId) {
-      throw ReceiptDataError("VAT rate id " + std::to_string(row.vatId) + " is outside 1.." +
-                             std::to_string(kMaxVatId));
+      throw ReceiptDataError("stawka VAT o identyfikatorze " + std::to_string(row.vatId) +
+                             " spoza zakresu 1.." + std::to_string(kMaxVatId));
     }
     row.amount = RowAmount();
     if (row.amount > 0) ReadLine(row);
@@ -118,7 +149,7 @@ class ReceiptReader {
 
   // The line of a row that gets one: what is sent and what is logged.
   void ReadLine(ReceiptRow& row) const {
-    row.price = Hundredths(NumberField("ora_price"));
+    row.price = AmountHundredths(NumberField("ora_price"));
     if (grouping_ == ArticleGrouping::kByVat) {
       // One line per rate: its name tells the percent, and it counts once.
       row.name =
@@ -131,7 +162,7 @@ class ReceiptReader {
     const double quantity = NumberField("ora_num");
     row.quantity = printer::DecimalText15(model_.korval ? quantity * 1000 : quantity);
     row.logQuantity = WholeNumberText(quantity);
-    if (model_.lineDiscount) row.discount = Hundredths(NumberField("ora_discount"));
+    if (model_.lineDiscount) row.discount = DiscountHundredths(NumberField("ora_discount"));
   }
 
   std::int32_t ReadBillDiscount() {
@@ -139,12 +170,10 @@ class ReceiptReader {
                  ordersId_);
     const double rab = query_.FieldByName("rab").AsFloat();
     query_.Close();
-    const std::int32_t discount = model_.elzab ? WholeNumber(rab) : Hundredths(rab);
+    const std::int32_t discount =
+        model_.elzab ? PrinterNumber(rab, true, WholeNumber) : DiscountHundredths(rab);
     // The printer takes a discount of 0 or more; a negative one would reach it as a huge number.
-    if (discount < 0) {
-      throw ReceiptDataError("Order " + std::to_string(ordersId_) +
-                             " has a negative bill discount");
-    }
+    if (discount < 0) throw ReceiptDataError("ujemny rabat od rachunku");
     return discount;
   }
 
@@ -169,6 +198,9 @@ class ReceiptSender {
 
   ReceiptEnd Run() {
     LineNo_ = model_.korval ? 1 : 0;
+    // Frames count from here (a receipt without a start command begins with its first line);
+    // the start moves this past the drawer that may come before it.
+    failedBeforeReceipt_ = job_.link().FailedFrameWrites();
     for (const ReceiptRow& row : plan_.rows) {
       if (!TakeRow(row)) {
         MissingRateExit(job_.link(), in_.popup, letters_.Percent());
@@ -176,8 +208,8 @@ class ReceiptSender {
         return ReceiptEnd::kMissingRate;
       }
     }
-    EndTheReceipt();
-    return ReceiptEnd::kComposed;
+    const std::uint64_t failedInReceipt = EndTheReceipt() - failedBeforeReceipt_;
+    return failedInReceipt == 0 ? ReceiptEnd::kComposed : ReceiptEnd::kFramesLost;
   }
 
  private:
@@ -199,6 +231,7 @@ class ReceiptSender {
   void StartReceipt() {
     job_.log().Line("-tr start");
     if (model_.drawerBefore) OpenDrawerUnlessRightHeld();
+    failedBeforeReceipt_ = job_.link().FailedFrameWrites();
     printer::BeginReceipt(job_.link());
     job_.SetReceiptOpen(true);
     if (model_.elzab) job_.clock().Sleep(kElzabStartPauseMs);
@@ -219,13 +252,17 @@ class ReceiptSender {
     }
   }
 
-  void EndTheReceipt() {
+  // Ends the receipt and gives the link's count of failed frame writes at its end, before the
+  // drawer that follows it.
+  std::uint64_t EndTheReceipt() {
     CommandPause();
     if (model_.korval) job_.clock().Sleep(kKorvalEndPauseMs);
     printer::EndReceipt(job_.link(), static_cast<std::uint32_t>(plan_.total),
                         static_cast<std::uint32_t>(plan_.BillDiscount));
     job_.SetReceiptOpen(false);
+    const std::uint64_t failed = job_.link().FailedFrameWrites();
     if (model_.elzab) OpenDrawerUnlessRightHeld();
+    return failed;
   }
 
   void CommandPause() {
@@ -238,6 +275,7 @@ class ReceiptSender {
   const ModelSteps model_;
   RateLetters letters_;
   int LineNo_ = 0;
+  std::uint64_t failedBeforeReceipt_ = 0;
 };
 
 }  // namespace

@@ -52,6 +52,8 @@ struct ReceiptInputs {
 // How the sending of a receipt ended.
 enum class ReceiptEnd {
   kComposed,     // the receipt was sent; the job goes on with the printer's confirmation
+  kFramesLost,   // the receipt was sent, but a frame from its start to its end could not be
+                 // written: the printer cannot have printed it as it should
   kMissingRate,  // a VAT rate is missing in the printer: the receipt was cancelled, the port
                  // closed and the error popup shown and closed (the missing-rate exit); the job
                  // then releases the guard and frees its objects without "end" or a log save
@@ -67,7 +69,9 @@ ReceiptPlan ReadReceipt(PrintJobContext& job, std::int32_t OrdersId, const Setti
 // Sends the receipt of the plan through the job's printer link: the drawer and the start as the
 // model and the right say, one line per row with a positive amount and its rate letter, the bill
 // discount, the payment and the end. Marks the receipt open in the job from its start to its end.
-// Runs on the job's thread with the print-busy guard held; touches no database.
+// Gives kFramesLost when the link could not write a frame of the receipt itself (from its start,
+// or its first line where it has no start, to its end; a drawer frame does not count). Runs on
+// the job's thread with the print-busy guard held; touches no database.
 ReceiptEnd SendReceipt(PrintJobContext& job, const ReceiptPlan& plan, const ReceiptInputs& inputs);
 
 // ReadReceipt, then SendReceipt.

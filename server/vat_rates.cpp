@@ -16,7 +16,8 @@ namespace {
 std::uint8_t WholePercent(double percent, std::int32_t id) {
   const double whole = std::nearbyint(percent);
   if (!(whole >= 0 && whole <= 255)) {
-    throw ReceiptDataError("VAT rate " + std::to_string(id) + " has a percent outside 0..255");
+    throw ReceiptDataError("stawka VAT o identyfikatorze " + std::to_string(id) +
+                           " ma procent spoza zakresu 0..255");
   }
   return static_cast<std::uint8_t>(whole);
 }

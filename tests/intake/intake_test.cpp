@@ -15,6 +15,7 @@
 #include "platform/firebird/main_thread_database.h"
 #include "server/date_time_text.h"
 #include "server/log.h"
+#include "server/receipt_data_error.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_database.h"
 #include "tests/intake/intake_fakes.h"
@@ -46,7 +47,8 @@ class IntakeTest : public ::testing::Test {
               ++mainConnectionParamsReads;
               return kPos1Params;
             },
-            [this](platform::db::ConnectionParams params) { return NewDatabase(params); }},
+            [this](platform::db::ConnectionParams params) { return NewDatabase(params); },
+            [this](const std::string& error) { errors.Add(error); }},
         0, readTimeout);
     server_->Open("127.0.0.1");
     ASSERT_TRUE(server_->Listening());
@@ -87,6 +89,7 @@ class IntakeTest : public ::testing::Test {
   fakes::FakeClock clock;
   bool logging = true;  // LogEnabled; lines of lost requests are added whatever it says
   intaketest::LineRecorder log;
+  intaketest::LineRecorder errors;  // what the error box was given
   std::function<void(const std::string&)> addLine = [this](const std::string& line) {
     log.Add(line);
   };
@@ -179,6 +182,9 @@ TEST_F(IntakeTest, PrintRequestIsAnsweredLoggedStoredAndThenPrinted) {
   EXPECT_EQ(insert.params, values);
   // Stored, committed and freed, then 20 ms, then the receipt with terminal 1 and queue order 0.
   EXPECT_THAT(eventsAtStart, ElementsAre("connect", "exec " + insert.sql, "commit", "disconnect"));
+  // A table or row that another transaction holds is waited for as long as a print job waits.
+  EXPECT_THAT(database.TransactionModes(),
+              ElementsAre(platform::db::TransactionMode::kBoundedWait));
   EXPECT_THAT(pausesAtStart, ElementsAre(20));
   EXPECT_THAT(jobs.Started(), ElementsAre("T 1234 1 1 0 POSNET"));
 }
@@ -273,6 +279,24 @@ TEST_F(IntakeTest, OutcomesOfPrintRequests) {
     EXPECT_EQ(database.Count("commit"), c.started.size());
     EXPECT_EQ(database.Count("rollback"), c.store == Store::kBothAttemptsFail ? 1 : 0);
   }
+}
+
+// The stored row waits for the poll; the operator is told, once, which order did not print and
+// why, as the poll tells its errors.
+TEST_F(IntakeTest, AReceiptThatFailsIsSaidWithItsOrderNumber) {
+  int receipts = 0;
+  jobs.onStart = [&] {
+    if (++receipts == 1) throw server::ReceiptDataError("brak zam\xF3wienia w tabeli orders");
+    throw std::runtime_error("lock conflict on no wait transaction");
+  };
+  Open();
+  EXPECT_EQ(Exchange({"POSNET#9999#1\r\n"}), "odebrano\r\n");
+  EXPECT_EQ(Exchange({"POSNET#1001#1\r\n"}), "odebrano\r\n");
+  Close();
+  EXPECT_THAT(errors.Lines(),
+              ElementsAre("Zam\xF3wienie 9999 nie mo\xBF"
+                          "e by\xE6 wydrukowane: brak zam\xF3wienia w tabeli orders",
+                          "Zam\xF3wienie 1001: lock conflict on no wait transaction"));
 }
 
 TEST_F(IntakeTest, RequestWithAFieldThatIsNoWholeNumberIsOnlyLogged) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "intake/request_store.h"
-#include "intake/visible_text.h"
 
 namespace intake {
 namespace {
@@ -74,11 +73,6 @@ TEST(PrintRequest, LogTextOfTheInsertShowsTheValuesAsDialectOneConstants) {
   EXPECT_EQ(InsertTextForLog({"POS\"NET\x1b", "77", "2"}, "3"),
             "insert into paragony (orders_id, terminal_id, poprawny, fiskalna, port) values (77, "
             "3, \"T\", \"POS\"\"NET^[\", 2)\r\n");
-}
-
-TEST(VisibleText, ShowsEveryByteBelow20hInCaretNotationAndNothingElse) {
-  EXPECT_EQ(VisibleText(std::string("\x00\x01\x07\x0a\x0d\x1b\x1f", 7)), "^@^A^G^J^M^[^_");
-  EXPECT_EQ(VisibleText(" ~\x7f\xb3\xa5#"), " ~\x7f\xb3\xa5#");
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST(SendFrame, TakesBodiesUpTo248CharactersAndTheTextBeforeAZero) {
   EXPECT_EQ(f.port.writes.size(), 2u);
 }
 
-TEST(SendFrame, EveryFailedWriteShowsItsMessageAndLaterFramesAreStillWritten) {
+TEST(SendFrame, EveryFailedWriteShowsItsMessageIsCountedAndLaterFramesAreStillWritten) {
   LinkFixture f;
   f.port.write_succeeds = false;
   f.link.SendFrame("#r");
@@ -63,6 +63,7 @@ TEST(SendFrame, EveryFailedWriteShowsItsMessageAndLaterFramesAreStillWritten) {
   f.port.write_succeeds = true;
   f.link.SendFrame("#r");
   EXPECT_EQ(f.port.writes.size(), 3u);
+  EXPECT_EQ(f.link.FailedFrameWrites(), 2u);
   EXPECT_EQ(f.boxes.Messages(), (std::vector<std::string>(2,
                                                           "B\xB3\xB9"
                                                           "d zapisu do portu COM.")));

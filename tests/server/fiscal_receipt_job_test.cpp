@@ -112,7 +112,10 @@ TEST(FiscalReceiptJobTest, AWorkingPrinterPrintsConfirmsAndRaisesTheCounter) {
                   "open", "log **Udane podlaczenie portu:3", "DLE", "log begin", "rate table",
                   "delete rows", "commit", "compose", "ENQ", "raise counter", "commit", "close",
                   "sleep 200", "guard released", "log end", "save"));
-  EXPECT_EQ(f.database.Statements().at(0).sql, "delete from paragony where orders_id = :orders_id");
+  // The order's report rows are left to their own jobs.
+  EXPECT_EQ(f.database.Statements().at(0).sql,
+            "delete from paragony where orders_id = :orders_id and (poprawny is null or poprawny "
+            "not in (\"Z\", \"O\"))");
   EXPECT_THAT(f.database.Statements().at(0).params,
               ElementsAre(Param{"orders_id", std::int64_t{1234}}));
   EXPECT_THAT(f.StatementWith("orders_print_fiscal").params,
@@ -324,15 +327,42 @@ TEST(FiscalReceiptJobTest, AFailingStatementDropsItsWholeBlockAndSaysWhatWasNotB
                   "open failed", "mark port lost", "requeue",
                   "log   NIEUDANE KSIEGOWANIE zamowienia 8: utrata portu nie zapisana, "
                   "zamowienie nie dodane ponownie do kolejki: Column unknown POS_ID",
-                  "sleep 200", "guard released", "log end", "save", "rollback"));
+                  "save", "sleep 200", "guard released", "log end", "save", "rollback"));
 
+  // With logging off the line is the only one, and it is saved to the log file at once.
   FiscalFixture quiet;
   quiet.log.SetEnabled(false);
   quiet.database.FailSql("update orders", "lock time-out on wait transaction");
-  quiet.Run(8, 1, 1, 0, "POSNET");
-  EXPECT_THAT(quiet.view.ShownLines(),
-              ElementsAre("  NIEUDANE KSIEGOWANIE zamowienia 8: licznik wydruku fiskalnego nie "
-                          "zwiekszony: lock time-out on wait transaction"));
+  const Strings trace = quiet.Run(8, 1, 1, 0, "POSNET");
+  const auto line = std::find(trace.begin(), trace.end(),
+                              "log   NIEUDANE KSIEGOWANIE zamowienia 8: licznik wydruku fiskalnego "
+                              "nie zwiekszony: lock time-out on wait transaction");
+  ASSERT_NE(line, trace.end());
+  EXPECT_EQ(*std::next(line), "save");
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "save"), 1);
+}
+
+// A receipt with a frame that the port would not take is not counted as printed, whatever the
+// model: it is cancelled, marked and queued again, and the line says so even with logging off.
+TEST(FiscalReceiptJobTest, AReceiptWithALostFrameGoesBackToTheQueueForEveryModel) {
+  for (const char* model : {"POSNET", "POSNET3", "ELZAB", "ELZAB1", "KORVAL", "someprinter"}) {
+    SCOPED_TRACE(model);
+    FiscalFixture f;
+    f.log.SetEnabled(false);
+    f.composition = ReceiptEnd::kFramesLost;
+    const Strings trace = f.Run(8, 2, 1, 0, model);
+    const auto has = [&trace](const char* entry) {
+      return std::find(trace.begin(), trace.end(), entry) != trace.end();
+    };
+    EXPECT_FALSE(has("ENQ"));
+    EXPECT_FALSE(has("sleep 1500"));
+    EXPECT_TRUE(has("frame prncancel\t"));
+    EXPECT_EQ(f.Booked(), kPortLost);
+    EXPECT_THAT(trace, ::testing::Contains(
+                           "log NIEDOKONCZONY PARAGON zamowienia 8: blad zapisu do portu COM2, "
+                           "paragon nie zaliczony jako wydrukowany, zamowienie wraca do kolejki"));
+    EXPECT_TRUE(has("save"));
+  }
 }
 
 // Rows left in the queue would have the poll print the same order a second time.

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "server/date_time_text.h"
+#include "server/print_job_frame.h"
 #include "server/receipt_data_error.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_database.h"
@@ -16,8 +20,13 @@ using platform::db::DateTime;
 using platform::db::Null;
 using platform::db::Value;
 
+// A row of paragony; its record key is made of its order and kind unless given (WithKey).
 fakes::Row JobRow(Value orders, Value terminal, const char* kind, Value model, Value port,
                   Value queue, Value from = Null{}, Value to = Null{}) {
+  const std::string key =
+      (std::holds_alternative<std::int64_t>(orders) ? std::to_string(std::get<std::int64_t>(orders))
+                                                    : std::string("?")) +
+      kind;
   return {{"orders_id", orders},
           {"terminal_id", terminal},
           {"poprawny", std::string(kind)},
@@ -25,7 +34,14 @@ fakes::Row JobRow(Value orders, Value terminal, const char* kind, Value model, V
           {"port", port},
           {"kolejka", queue},
           {"data_od", from},
-          {"data_do", to}};
+          {"data_do", to},
+          {"row_key", key}};
+}
+
+// The same values in another record (the row was removed and written again).
+fakes::Row WithKey(fakes::Row row, const std::string& key) {
+  row["row_key"] = key;
+  return row;
 }
 
 const DateTime kFrom{2026, 3, 1, 13, 45, 0};
@@ -109,7 +125,7 @@ TEST_F(PollTest, ABadOrderIsSaidOnceWaitsBehindTheOtherRowsAndIsTriedAgainWhenNo
   bool orderBad = true;
   jobs_.during = [&] {
     if (orderBad && jobs_.started.back().rfind("T 8 ", 0) == 0) {
-      throw ReceiptDataError("Order 8 not found");
+      throw ReceiptDataError("brak zam\xF3wienia 8");
     }
   };
   const auto bad = JobRow(8, 2, "T", "POSNET", 1, 0);
@@ -125,9 +141,96 @@ TEST_F(PollTest, ABadOrderIsSaidOnceWaitsBehindTheOtherRowsAndIsTriedAgainWhenNo
   ASSERT_EQ(boxes_.Errors().size(), 1u);
   EXPECT_EQ(boxes_.Errors()[0],
             "Zam\xF3wienie 8 nie mo\xBF"
-            "e by\xE6 wydrukowane: Order 8 not found");
+            "e by\xE6 wydrukowane: brak zam\xF3wienia 8");
   ASSERT_EQ(log_.size(), 1u);
-  EXPECT_NE(log_[0].find("(Order 8 not found): orders_id=8"), std::string::npos) << log_[0];
+  EXPECT_NE(log_[0].find("(brak zam\xF3wienia 8): orders_id=8"), std::string::npos) << log_[0];
+}
+
+// Every waiting row gets its turn, the one tried longest ago first: a mended order prints
+// whatever other orders stay bad, and a new row of a stale entry's values is a row like any other.
+TEST_F(PollTest, WaitingRowsTakeTurnsAndANewRowOfTheSameValuesIsNotHeldBack) {
+  std::set<std::string> badOrders{"T 2371 ", "T 2372 "};
+  int printed = 0;
+  jobs_.during = [&] {
+    for (const auto& bad : badOrders) {
+      if (jobs_.started.back().rfind(bad, 0) == 0) throw ReceiptDataError("zle dane");
+    }
+    ++printed;
+  };
+  const auto first = JobRow(2371, 2, "T", "POSNET", 1, 0);
+  const auto second = JobRow(2372, 2, "T", "POSNET", 1, 0);
+  Queue({first, second});
+  poll_.TdrukTimer();  // 2371 fails
+  poll_.TdrukTimer();  // 2372 fails
+  badOrders.erase("T 2372 ");
+  int ticks = 0;
+  while (printed == 0 && ticks < 10) {
+    poll_.TdrukTimer();
+    ++ticks;
+  }
+  EXPECT_EQ(jobs_.started.back(), "T 2372 1 2 0 POSNET");
+  EXPECT_LE(ticks, 2);  // 2371's turn, then 2372's
+
+  // 2371's row is removed and written again with the same values, once mended, while a report
+  // keeps the poll busy: it is started at once, not left to an idle tick.
+  badOrders.clear();
+  jobs_.started.clear();
+  Queue({JobRow(-100, 2, "Z", "POSNET", 1, 0), WithKey(first, "new record")});
+  poll_.TdrukTimer();
+  Queue({WithKey(first, "new record")});
+  poll_.TdrukTimer();
+  EXPECT_EQ(jobs_.started, (std::vector<std::string>{"Z 1 2 POSNET", "T 2371 1 2 0 POSNET"}));
+}
+
+// A row whose removal the database refuses (a trigger, a lock held longer than the job waits):
+// said once, the rows behind it go first, and it is tried again only when nothing else waits and
+// its pause is over; once the removal succeeds it prints once.
+TEST_F(PollTest, ARowThatCannotBeRemovedWaitsBesideTheQueueAndIsRetriedAfterAPause) {
+  bool refused = true;
+  jobs_.during = [&] {
+    if (jobs_.started.back().rfind("T 5 ", 0) != 0) return;
+    clock_.Sleep(5000);  // the job's bounded lock wait
+    if (refused) throw JobRowsKept("NIEUDANE USTAWIENIE/USUWANIE: lock conflict");
+  };
+  const auto kept = JobRow(5, 2, "T", "POSNET", 1, 0);
+  Queue({kept, JobRow(-100, 2, "Z", "POSNET", 1, 1)});
+  poll_.TdrukTimer();  // refused
+  poll_.TdrukTimer();  // the report behind it
+  Queue({kept});
+  int ticks = 0;
+  const auto tries = [&] {
+    return std::count(jobs_.started.begin(), jobs_.started.end(), "T 5 1 2 0 POSNET");
+  };
+  while (tries() < 2 && ticks < 100) {
+    poll_.TdrukTimer();
+    clock_.Advance(std::chrono::seconds(1));
+    ++ticks;
+  }
+  // Tried again no sooner than five times the 5 s it held the main thread.
+  EXPECT_GE(ticks, 24);
+  EXPECT_EQ(jobs_.started[1], "Z 1 2 POSNET");
+  refused = false;
+  while (tries() < 3 && ticks < 200) {
+    poll_.TdrukTimer();
+    clock_.Advance(std::chrono::seconds(1));
+    ++ticks;
+  }
+  EXPECT_EQ(tries(), 3);
+  EXPECT_EQ(boxes_.Errors(),
+            (std::vector<std::string>{"NIEUDANE USTAWIENIE/USUWANIE: lock conflict"}));
+}
+
+// What is remembered of passed-over rows goes with them: the same row written again is said again.
+TEST_F(PollTest, APassedOverRowThatLeavesAndComesBackIsSaidAgain) {
+  const auto never = JobRow(1, 2, "T", "POSNET", 1, Null{});
+  Queue({never});
+  poll_.TdrukTimer();
+  poll_.TdrukTimer();
+  Queue({});
+  poll_.TdrukTimer();
+  Queue({never});
+  poll_.TdrukTimer();
+  EXPECT_EQ(log_.size(), 2u);
 }
 
 TEST_F(PollTest, AfterAStopRequestNoTickStartsAJob) {

@@ -97,7 +97,11 @@ class TracingPort : public platform::SerialPort {
       trace_.Note("ENQ");
       Answer(enqAnswers, 0x61);
     } else {
-      trace_.Note("frame " + std::string(bytes.substr(1, bytes.rfind('#') - 1)));
+      const std::string body(bytes.substr(1, bytes.rfind('#') - 1));
+      trace_.Note("frame " + body);
+      for (const auto& failing : failingFrames) {
+        if (body.find(failing) != std::string::npos) return false;
+      }
     }
     return fake.Write(bytes);
   }
@@ -109,6 +113,7 @@ class TracingPort : public platform::SerialPort {
   std::deque<int> dleAnswers;  // an unscripted request gets 70h, a ready printer
   std::deque<int> enqAnswers;  // an unscripted request gets 61h, a receipt printed
   std::deque<bool> opens;
+  std::vector<std::string> failingFrames;  // a frame whose body holds one of these is not written
   fakes::FakeSerialPort fake;
 
  private:
@@ -166,7 +171,7 @@ struct PrintJobFixture {
             if (onSave) onSave();
             view.Clear();
           },
-          true};
+          true, [this](const std::string& error) { trace.Note("save failed: " + error); }};
   PrintJobFrame frame{{PrintBusy, database, link, log, clock}};
 };
 

@@ -126,27 +126,20 @@ TEST(PrintJobFrameTest, WithLoggingOffNothingIsLoggedOrSaved) {
                           "own port-failure step", "{guard released, rollback}"));
 }
 
-// A save that fails after the guard was released, while another job has taken it meanwhile:
-// the failing job must not release the other job's guard.
-TEST(PrintJobFrameTest, AFailingLogSaveLeavesTheNextHoldersGuardAlone) {
+// A save that fails after the guard was released, while another job has taken the guard and
+// opened the port meanwhile: the failure is reported and the job ends without touching the other
+// job's guard or port.
+TEST(PrintJobFrameTest, AFailingLogSaveIsReportedAndLeavesTheNextHoldersGuardAndPortAlone) {
   PrintJobFixture f;
   f.onSave = [&f] {
     f.PrintBusy = 1;
-    throw std::runtime_error("disk full");
-  };
-  EXPECT_THROW(f.frame.Run(NotingSteps(f)), std::runtime_error);
-  EXPECT_EQ(f.PrintBusy.load(), 1);
-}
-
-TEST(PrintJobFrameTest, AFailingLogSaveLeavesTheNextHoldersPortOpen) {
-  PrintJobFixture f;
-  f.onSave = [&f] {
-    f.PrintBusy = 1;  // another job took the guard and opened the port meanwhile
     f.link.ConnectPrinter(2);
     throw std::runtime_error("disk full");
   };
-  EXPECT_THROW(f.frame.Run(NotingSteps(f)), std::runtime_error);
+  EXPECT_NO_THROW(f.frame.Run(NotingSteps(f)));
+  EXPECT_EQ(f.PrintBusy.load(), 1);
   EXPECT_TRUE(f.link.IsOpen());
+  EXPECT_THAT(f.trace.Entries(), ::testing::Contains("save failed: disk full"));
 }
 
 struct DleCase {

@@ -278,6 +278,39 @@ TEST(ReceiptCompositionTest, ThePersonIsTheDelivererWhenThereIsOneAndARightOfTDr
   }
 }
 
+// Only a frame of the receipt itself, from its start (or first line) to its end, makes it one that
+// the printer cannot have printed; a drawer frame that is lost changes nothing of the receipt.
+TEST(ReceiptCompositionTest, AReceiptFrameThatCannotBeWrittenIsToldADrawerFrameIsNot) {
+  const struct {
+    const char* model;
+    const char* failing;
+    ReceiptEnd end;
+  } cases[] = {
+      {"POSNET", "trinit", ReceiptEnd::kFramesLost},
+      {"POSNET", "trline", ReceiptEnd::kFramesLost},
+      {"POSNET", "trend", ReceiptEnd::kFramesLost},
+      {"KORVAL", "trline", ReceiptEnd::kFramesLost},
+      {"POSNET", "opendrwr", ReceiptEnd::kComposed},
+      {"ELZAB", "opendrwr", ReceiptEnd::kComposed},
+      {"ELZAB", "trpayment", ReceiptEnd::kFramesLost},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.model) + " " + c.failing);
+    Composer composer;
+    composer.port.failingFrames = {c.failing};
+    Order order;
+    order.articles = {Article("Zurek", 2.0, 16.5, 0.0, std::int64_t{1})};
+    EXPECT_EQ(composer.Compose(c.model, order), c.end);
+    EXPECT_THAT(composer.Sent(), ::testing::Contains(::testing::HasSubstr("trend")));
+  }
+  // A lost frame earlier in the link's life is no frame of this receipt.
+  Composer later;
+  later.port.failingFrames = {"opendrwr"};
+  later.link.SendFrame("opendrwr\t");
+  later.port.failingFrames.clear();
+  EXPECT_EQ(later.Compose("KORVAL", Order{}), ReceiptEnd::kComposed);
+}
+
 TEST(ReceiptCompositionTest, AMissingRateCancelsTheReceiptAndShowsThePopup) {
   Composer c;
   Order order;
@@ -321,6 +354,58 @@ TEST(ReceiptCompositionTest, BadValuesEndTheReceiptWithAnErrorBeforeAnyCommand) 
   }
 }
 
+// The reasons that the program words itself are Polish, as the operator's other messages; the
+// database layer's own texts stay as they are.
+TEST(ReceiptCompositionTest, TheProgramsOwnReasonsArePolish) {
+  const struct {
+    const char* what;
+    Order order;
+    const char* reason;
+  } cases[] = {
+      {"rate id outside the table",
+       {.articles = {Article("A", 1.0, 1.0, 0.0, std::int64_t{11})}},
+       "stawka VAT o identyfikatorze 11 spoza zakresu 1..10"},
+      {"price too large",
+       {.articles = {Article("A", 1.0, 3e7, 0.0, std::int64_t{1})}},
+       "kwota 30000000 za du\xBF"
+       "a dla drukarki"},
+      {"total too large",
+       {.articles = {Article("A", 1.0, 2e7, 0.0, std::int64_t{1}),
+                     Article("B", 1.0, 2e7, 0.0, std::int64_t{1})}},
+       "kwota 40000000 za du\xBF"
+       "a dla drukarki"},
+      {"bill discount too large",
+       {.rab = 3e7, .articles = {}},
+       "rabat 30000000 za du\xBFy dla drukarki"},
+      {"negative bill discount", {.rab = -5.0, .articles = {}}, "ujemny rabat od rachunku"},
+      {"a text for a quantity",
+       {.articles = {Article("A", std::string("x"), 1.0, 0.0, std::int64_t{1})}},
+       "'x' is not a valid floating point value"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Composer composer;
+    try {
+      composer.Compose("POSNET", c.order);
+      ADD_FAILURE() << "no error";
+    } catch (const ReceiptDataError& error) {
+      EXPECT_STREQ(error.what(), c.reason);
+    }
+  }
+  Composer noOrder;
+  noOrder.database.OnSql("deliverer_id", {});
+  EXPECT_THROW(
+      {
+        try {
+          noOrder.Compose("POSNET", {});
+        } catch (const ReceiptDataError& error) {
+          EXPECT_STREQ(error.what(), "brak zam\xF3wienia w tabeli orders");
+          throw;
+        }
+      },
+      ReceiptDataError);
+}
+
 TEST(ReceiptCompositionTest, AnOrderWithoutARowEndsWithAnErrorBeforeAnyCommand) {
   Composer c;
   c.database.OnSql("deliverer_id", {});
@@ -338,19 +423,6 @@ TEST(ReceiptCompositionTest, AFailingQueryPassesTheServersError) {
   } catch (const ReceiptDataError&) {
     ADD_FAILURE() << "a failing statement is not the order's fault";
   } catch (const platform::db::DbError&) {
-  }
-}
-
-TEST(ReceiptCompositionTest, HugeTotalsFailTheHundredthsConversion) {
-  Composer c;
-  Order order;
-  order.articles = {Article("A", 1.0, 2e7, 0.0, std::int64_t{1}),
-                    Article("B", 1.0, 2e7, 0.0, std::int64_t{1})};
-  try {
-    c.Compose("POSNET", order);
-    FAIL() << "no error";
-  } catch (const ReceiptDataError& e) {
-    EXPECT_STREQ(e.what(), "'4000000000' is not a valid integer value");
   }
 }
 

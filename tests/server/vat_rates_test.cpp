@@ -54,6 +54,11 @@ TEST(VatRatesTest, NullIdsAndPercentsAndPercentsOutsideAByteAreErrors) {
       {VatRow(std::int64_t{1}, -1.0, "-1%")},
   };
   for (const auto& rows : bad) EXPECT_ANY_THROW(ReadFrom(rows));
+  try {
+    ReadFrom({VatRow(std::int64_t{3}, 300.0, "300%")});
+  } catch (const std::exception& error) {
+    EXPECT_STREQ(error.what(), "stawka VAT o identyfikatorze 3 ma procent spoza zakresu 0..255");
+  }
 }
 
 TEST(PrinterRatesTest, SevenWholePercentsAfterTheFirstField) {

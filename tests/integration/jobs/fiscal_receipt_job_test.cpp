@@ -115,7 +115,8 @@ TEST(FiscalReceiptOnServerTest, ThePrintRemovesEveryRowOfTheOrderAndRaisesItsCou
   f.Insert(14, 2, "T", "POSNET", 1, 0);
   for (const auto& c : cases) f.Receipt(c.orders, 1, "POSNET");
   for (const auto& c : cases) EXPECT_EQ(f.Counter(c.orders), c.after) << c.orders;
-  EXPECT_THAT(f.JobRows(), ElementsAre("14 2 T POSNET 1 0 null"));
+  // A report row that carries the order's id is its report's, not the receipt's.
+  EXPECT_THAT(f.JobRows(), ElementsAre("11 1 Z POSNET 1 1 null", "14 2 T POSNET 1 0 null"));
   EXPECT_EQ(f.printer.StatusRequests(), "\x10\x05\x10\x05\x10\x05");
   Strings log;
   for (int i = 0; i < 3; ++i) log.insert(log.end(), kReceiptLog.begin(), kReceiptLog.end());
@@ -229,20 +230,14 @@ TEST(FiscalReceiptOnServerTest, RowsThatCannotBeRemovedWaitUnprintedAndAreShownO
   f.AddOrder(61, std::int64_t{2});
   f.Insert(61, 2, "T", "POSNET", 1, 0);
   f.poll.TdrukTimer();
-  f.poll.TdrukTimer();
+  f.poll.TdrukTimer();  // it waits beside the queue now: not tried again at once
   EXPECT_EQ(f.Counter(61), Value{std::int64_t{2}});
   EXPECT_THAT(f.JobRows(), ElementsAre("61 2 T POSNET 1 0 null"));
-  EXPECT_EQ(f.printer.StatusRequests(), "\x10\x10");  // no ENQ: nothing was printed
+  EXPECT_EQ(f.printer.StatusRequests(), "\x10");  // no ENQ: nothing was printed
   EXPECT_THAT(f.FrameBodies(), IsEmpty());
-  const Strings once = {"**Proba podlaczenia portu:1",
-                        "**Udane podlaczenie portu:1",
-                        "begin",
-                        "  NIEUDANE USTAWIENIE/USUWANIE",
-                        "end",
-                        "ZAPIS - "};
-  Strings twice = once;
-  twice.insert(twice.end(), once.begin(), once.end());
-  EXPECT_EQ(f.LogFileLines(), twice);
+  EXPECT_EQ(f.LogFileLines(), (Strings{"**Proba podlaczenia portu:1", "**Udane podlaczenie portu:1",
+                                       "begin", "  NIEUDANE USTAWIENIE/USUWANIE", "end",
+                                       "ZAPIS - "}));
   ASSERT_EQ(f.boxes.Errors().size(), 1u);
   EXPECT_THAT(f.boxes.Errors()[0], ::testing::HasSubstr("job table refuses the change"));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
@@ -23,9 +24,21 @@
 
 namespace jobstest {
 
+// The system clock that a test can move on, so that the poll's pauses pass without waiting for
+// them; its pauses are real. Used by the test's thread only.
+class MovableClock final : public platform::Clock {
+ public:
+  std::chrono::system_clock::time_point Now() override {
+    return platform::SystemClock().Now() + offset;
+  }
+  void Sleep(int milliseconds) override { platform::SystemClock().Sleep(milliseconds); }
+
+  std::chrono::system_clock::duration offset{};
+};
+
 // The program's jobs and poll for terminal 2 on a fresh database of the test server, with a
 // simulated printer on COM1 of a private folder, the real serial layer and clock, and the log
-// saved to fisk.log in that folder. Logging is on. The database holds the schema only unless told;
+// saved to fisk.log in that folder. Logging is on. The poll's clock can be moved on (pollClock). The database holds the schema only unless told;
 // the fiscal receipt runs with stand-in rate reads and composition unless given the real ones.
 class JobsOnServer {
  public:
@@ -34,7 +47,7 @@ class JobsOnServer {
                         server::ReceiptParts parts = StandInReceiptParts())
       : database(contents), receiptParts(std::move(parts)) {
     setenv("FISKALNA_COM_DIR", folder.Path().c_str(), 1);
-    state.settings.TerminalId = "2";
+    state.settings.TerminalId = std::string(1, '2');  // GCC 12 warns wrongly on "2"
     state.POS1 = platform::db::NewFirebirdDatabase(database.Params());
     state.POS1->Connect();
   }
@@ -112,8 +125,9 @@ class JobsOnServer {
   server::ReceiptParts receiptParts;
   server::FiskalnaJobs jobs{state, link, log, clock, popup, receiptParts};
   server::PlainStatusWindow window;
+  MovableClock pollClock;
   server::Poll poll{
-      state, {window, boxes, clock, jobs, [this](const std::string& line) { log.Line(line); }}};
+      state, {window, boxes, pollClock, jobs, [this](const std::string& line) { log.Line(line); }}};
 };
 
 }  // namespace jobstest

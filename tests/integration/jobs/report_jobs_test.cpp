@@ -164,6 +164,8 @@ TEST(ReportJobsOnServerTest, WhileAnotherJobPrintsTheRowStaysQueued) {
 // Each daily closing is a record in the printer's write-once fiscal memory: a row must give one
 // report, never one a tick. A trigger that refuses the deletion stands for a lock, a trigger or
 // missing rights.
+// A row whose removal the database refuses waits beside the queue: tried once, said once, tried
+// again only after its pause, and printed once the removal succeeds.
 TEST(ReportJobsOnServerTest, AFailedDeletionPrintsNothingKeepsTheRowAndIsShownOnce) {
   jobstest::JobsOnServer f;
   f.database.Execute("create exception paragony_kept 'job rows are kept'");
@@ -174,14 +176,15 @@ TEST(ReportJobsOnServerTest, AFailedDeletionPrintsNothingKeepsTheRowAndIsShownOn
   for (int tick = 0; tick < 3; ++tick) f.poll.TdrukTimer();
   EXPECT_THAT(f.FrameBodies(), IsEmpty());
   EXPECT_THAT(f.Rows(), ElementsAre("2 Z"));
-  const Strings failed = {"begin", "  NIEUDANE USTAWIENIE/USUWANIE", "end", "ZAPIS - "};
   EXPECT_EQ(f.LogFileLines(),
-            (Strings{failed[0], failed[1], failed[2], failed[3], failed[0], failed[1], failed[2],
-                     failed[3], failed[0], failed[1], failed[2], failed[3]}));
+            (Strings{"begin", "  NIEUDANE USTAWIENIE/USUWANIE", "end", "ZAPIS - "}));
   ASSERT_EQ(f.boxes.Errors().size(), 1u);
   EXPECT_THAT(f.boxes.Errors()[0], ::testing::HasSubstr("job rows are kept"));
 
   f.database.Execute("drop trigger paragony_keep");
+  f.poll.TdrukTimer();  // its pause is not over yet
+  EXPECT_THAT(f.FrameBodies(), IsEmpty());
+  f.pollClock.offset = server::Poll::kRemovalRetryPause;
   for (int tick = 0; tick < 3; ++tick) f.poll.TdrukTimer();
   ASSERT_TRUE(f.printer.WaitForFrames(1, 2s));
   EXPECT_THAT(f.FrameBodies(), ElementsAre("#r"));

@@ -17,6 +17,7 @@
 
 #include "tests/intake/test_client.h"
 #include "tests/integration/program/program_run.h"
+#include "tests/support/table_reservation.h"
 #include "tests/support/test_database.h"
 #include "tools/simulator/printer_simulator.h"
 
@@ -197,23 +198,33 @@ TEST(IntakeProcessTest, FieldThatIsNoWholeNumberIsNeitherAnsweredNorStored) {
   EXPECT_FALSE(Holds(run.Stderr(), " - ORD"));
 }
 
-TEST(IntakeProcessTest, RequestIsAnsweredWhileAPollJobProbesASilentPrinter) {
-  testsupport::TestDatabase database(testsupport::TestDatabase::Contents::kSchemaOnly);
-  ProgramRun run;
-  simulator::PrinterSimulator silent(run.Dir().string(), 1);
-  silent.SetBehaviour(simulator::Behaviour::kSilent);
-  ASSERT_TRUE(StartListening(run, database.Params().databaseName)) << run.Stderr();
-  // The daily closing on COM1 waits for status answers on the main thread for about 40 s.
-  database.Execute(
-      "insert into paragony (orders_id, terminal_id, poprawny, fiskalna, port) "
-      "values (-100, 1, 'Z', 'POSNET', 1)");
-  ASSERT_TRUE(silent.WaitForStatusRequests(1, seconds(20))) << run.Stderr();
+// The program with a silent printer on COM1 and a daily closing that the poll has started on it:
+// the job holds the main thread in its status reads for about 40 s.
+struct ProgramInASilentPrinterJob {
+  ProgramInASilentPrinterJob() { silent.SetBehaviour(simulator::Behaviour::kSilent); }
+  // False when the program did not start or the job did not begin probing the printer.
+  bool Start() {
+    if (!StartListening(run, database.Params().databaseName)) return false;
+    database.Execute(
+        "insert into paragony (orders_id, terminal_id, poprawny, fiskalna, port) "
+        "values (-100, 1, 'Z', 'POSNET', 1)");
+    return silent.WaitForStatusRequests(1, seconds(20));
+  }
 
-  TestClient client(ProgramRun::kPort, run.ListenAddress());
+  testsupport::TestDatabase database{testsupport::TestDatabase::Contents::kSchemaOnly};
+  ProgramRun run;
+  simulator::PrinterSimulator silent{run.Dir().string(), 1};
+};
+
+TEST(IntakeProcessTest, RequestIsAnsweredWhileAPollJobProbesASilentPrinter) {
+  ProgramInASilentPrinterJob p;
+  ASSERT_TRUE(p.Start()) << p.run.Stderr();
+
+  TestClient client(ProgramRun::kPort, p.run.ListenAddress());
   client.Send("POSNET#1#2\r\n");
   // Well inside the job, which is still probing the silent printer.
   EXPECT_EQ(client.Read(10, seconds(10)), "odebrano\r\n");
-  EXPECT_EQ(JobRows(database), 2u);  // the closing's row and the request's
+  EXPECT_EQ(JobRows(p.database), 2u);  // the closing's row and the request's
 }
 
 TEST(IntakeProcessTest, SilentConnectionsDoNotHoldTheQueue) {
@@ -290,6 +301,42 @@ TEST(IntakeProcessTest, ControlBytesFromTheNetworkShowInCaretNotationInTheLog) {
     EXPECT_EQ(file.substr(at, 2), "\r\n") << "a lone CR at " << at;
   }
   EXPECT_TRUE(Holds(file, "\r\n^[[2J^GP^MS - DRK\r\n")) << file;
+}
+
+// Another transaction holds the job table reserved: the request's insert waits as long as a job
+// would, then the request ends as a refused one does. The terminal is never left hanging.
+TEST(IntakeProcessTest, RequestWhileTheJobTableIsReservedEndsUnansweredWithinTheLockBound) {
+  testsupport::TestDatabase database(testsupport::TestDatabase::Contents::kSchemaOnly);
+  ProgramRun run;
+  simulator::PrinterSimulator printer(run.Dir().string(), 1);
+  ASSERT_TRUE(StartListening(run, database.Params().databaseName)) << run.Stderr();
+  {
+    const testsupport::TableReservation reservation(database.Params(), "PARAGONY");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Exchange(run, "POSNET#1001#1"), "");
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, seconds(30)) << "two bounded waits of 5 s each, with room to spare";
+    EXPECT_TRUE(run.WaitForStderr("NIEZAPISANE ZLECENIE: POSNET#1001#1 - nieudane dodanie"))
+        << run.Stderr();
+  }
+  EXPECT_EQ(JobRows(database), 0u);
+  EXPECT_TRUE(printer.Frames().empty());
+}
+
+// While a poll job holds the main thread on a silent printer, with logging on, every request finds
+// the printer busy: each is answered and its connection closed at once, so no request takes a slot
+// until the job ends and a twelfth terminal is served as fast as the first.
+TEST(IntakeProcessTest, WithLoggingOnABusyPrinterHoldsNoConnectionSlot) {
+  ProgramInASilentPrinterJob p;
+  ASSERT_TRUE(p.Start()) << p.run.Stderr();
+  const auto start = std::chrono::steady_clock::now();
+  for (int request = 1; request <= 12; ++request) {
+    EXPECT_EQ(Exchange(p.run, "POSNET#" + std::to_string(request) + "#1"), "odebrano\r\n")
+        << request;
+  }
+  // The job probes the silent printer for about 40 s; the requests do not wait for it.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(25));
+  EXPECT_EQ(JobRows(p.database), 13u);
 }
 
 }  // namespace

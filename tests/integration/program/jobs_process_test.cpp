@@ -4,7 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -19,6 +22,7 @@ using programtest::ProgramRun;
 using testsupport::TestDatabase;
 using namespace std::chrono_literals;
 using Strings = std::vector<std::string>;
+using platform::db::Value;
 
 std::size_t Count(const std::string& text, const std::string& part) {
   std::size_t count = 0;
@@ -55,10 +59,36 @@ struct ProgramWithPrinter {
   std::size_t JobRows() const {
     return database.Query("select orders_id from paragony", {"orders_id"}).size();
   }
+  Value Counter(int orders) const {
+    return database
+        .Query("select orders_print_fiscal from orders where orders_id = :o",
+               {"orders_print_fiscal"}, {{"o", std::int64_t{orders}}})
+        .at(0)
+        .at("ORDERS_PRINT_FISCAL");
+  }
 
   TestDatabase database;
   ProgramRun run;
   simulator::PrinterSimulator printer{run.Dir().string(), 1};
+};
+
+// Another connection that holds order 1001's row in an open transaction, as the point-of-sale
+// side may while it edits the order; rolled back when destroyed.
+struct OrderRowHeld {
+  explicit OrderRowHeld(const TestDatabase& database)
+      : pos(platform::db::NewFirebirdDatabase(database.Params())) {
+    pos->Connect();
+    holding = pos->NewTransaction();
+    auto update = holding->NewDataSet();
+    update->SetSql("update orders set orders_table = orders_table where orders_id = 1001");
+    update->ExecSql();
+  }
+  ~OrderRowHeld() { holding->Rollback(); }
+  OrderRowHeld(const OrderRowHeld&) = delete;
+  OrderRowHeld& operator=(const OrderRowHeld&) = delete;
+
+  std::unique_ptr<platform::db::Database> pos;
+  std::unique_ptr<platform::db::Transaction> holding;
 };
 
 // Each daily closing is a record in the printer's write-once fiscal memory.
@@ -72,23 +102,38 @@ TEST(JobsProcessTest, AReportRowIsPrintedOnceWhateverItsOrderId) {
   EXPECT_EQ(p.JobRows(), 0u);
 }
 
-// A trigger that refuses the deletion stands for a lock, a trigger or missing rights.
-TEST(JobsProcessTest, AReportWhoseRowCannotBeRemovedIsNotPrintedAndTheFailureIsShownOnce) {
-  ProgramWithPrinter p(TestDatabase::Contents::kSchemaOnly);
+// A trigger that refuses the deletion of one order's rows stands for a lock, a trigger or missing
+// rights. The row waits beside the queue: said once, the rows behind it print, it is tried again
+// only now and then, and once the deletion succeeds it prints once.
+TEST(JobsProcessTest, ARowWhoseDeletionIsRefusedWaitsBesideTheQueueAndPrintsOnceItCanGo) {
+  ProgramWithPrinter p;
   p.database.Execute("create exception paragony_kept 'job rows are kept'");
   p.database.Execute(
-      "create trigger paragony_keep for paragony before delete as begin exception paragony_kept; "
-      "end");
+      "create trigger paragony_keep for paragony before delete as begin if (old.orders_id = 1002) "
+      "then exception paragony_kept; end");
   p.Start();
-  p.Queue(-100, "Z", 0);
-  ASSERT_TRUE(ProgramRun::WaitFor(
-      [&] { return Count(p.run.Stderr(), "  NIEUDANE USTAWIENIE/USUWANIE") >= 3; }, 20s))
-      << p.run.Stderr();
-  const std::string err = p.run.Stderr();
+  p.Queue(1002, "T", 0);
+  p.Queue(1001, "T", 1);
+  p.Queue(-100, "Z", 2);
+  ASSERT_TRUE(ProgramRun::WaitFor([&] { return p.BodiesLike("#r") == 1; }, 60s)) << p.run.Stderr();
+  EXPECT_EQ(p.BodiesLike("trend"), 1u);  // order 1001
+  std::this_thread::sleep_for(5s);
+  std::string err = p.run.Stderr();
   EXPECT_EQ(Count(err, "NIEUDANE USTAWIENIE/USUWANIE: "), 1u) << err;  // the box, once
   EXPECT_NE(err.find("job rows are kept"), std::string::npos) << err;
-  EXPECT_EQ(p.BodiesLike("#r"), 0u);
+  // Tried again no more often than its pause allows (the first try and at most one more here).
+  EXPECT_LE(Count(err, "  NIEUDANE USTAWIENIE/USUWANIE"), 3u) << err;
   EXPECT_EQ(p.JobRows(), 1u);
+
+  p.database.Execute("drop trigger paragony_keep");
+  ASSERT_TRUE(ProgramRun::WaitFor([&] { return p.JobRows() == 0; }, 60s)) << p.run.Stderr();
+  ASSERT_TRUE(ProgramRun::WaitFor([&] { return p.BodiesLike("trend") == 2; }, 10s))
+      << p.run.Stderr();
+  std::this_thread::sleep_for(3s);
+  EXPECT_EQ(p.BodiesLike("trend"), 2u);
+  EXPECT_EQ(p.BodiesLike("#r"), 1u);
+  err = p.run.Stderr();
+  EXPECT_EQ(Count(err, "NIEUDANE USTAWIENIE/USUWANIE: "), 1u) << err;
 }
 
 // Order data that cannot make a receipt: nothing is printed, the row stays, the operator is told
@@ -144,12 +189,7 @@ TEST(JobsProcessTest, BadOrderDataPrintsNothingKeepsItsRowAndHoldsUpNoOther) {
 // time, the printed receipt's failed booking is said, and the queue goes on.
 TEST(JobsProcessTest, ALockedOrderRowHoldsTheJobBrieflyAndTheLostBookingIsSaid) {
   ProgramWithPrinter p;
-  auto pos = platform::db::NewFirebirdDatabase(p.database.Params());
-  pos->Connect();
-  auto holding = pos->NewTransaction();
-  auto update = holding->NewDataSet();
-  update->SetSql("update orders set orders_table = orders_table where orders_id = 1001");
-  update->ExecSql();
+  auto held = std::make_optional<OrderRowHeld>(p.database);
   p.Start();
   p.Queue(1001, "T", 0);
   p.Queue(-100, "Z", 1);
@@ -159,12 +199,117 @@ TEST(JobsProcessTest, ALockedOrderRowHoldsTheJobBrieflyAndTheLostBookingIsSaid) 
                                 "fiskalnego nie zwiekszony"),
             std::string::npos)
       << p.run.Stderr();
-  holding->Rollback();
+  held.reset();
   const auto counter = p.database.Query(
       "select orders_print_fiscal from orders where "
       "orders_id = 1001",
       {"orders_print_fiscal"});
   EXPECT_EQ(counter.at(0).at("ORDERS_PRINT_FISCAL"), platform::db::Value{platform::db::Null{}});
+}
+
+// The printer's line goes away after the receipt's first line: the frames that follow cannot be
+// written, so the receipt is not counted as printed. The order is marked, queued again and said
+// in fisk.log with logging off; once a printer answers again it prints in full.
+TEST(JobsProcessTest, AReceiptThePrinterNeverGotIsQueuedAgainAndPrintsInFullOnceAPrinterAnswers) {
+  ProgramWithPrinter p;
+  p.run.WriteIni(p.database.Params().databaseName, "timeout=300\nlogowanie=0\n");
+  p.Start();
+  p.Queue(1001, "T", 0);
+  ASSERT_TRUE(ProgramRun::WaitFor([&] { return p.BodiesLike("trline") >= 1; }, 30s))
+      << p.run.Stderr();
+  p.printer.HangUp();
+  const std::string unfinished = "NIEDOKONCZONY PARAGON zamowienia 1001";
+  ASSERT_TRUE(p.run.WaitForStderr(unfinished, 60s)) << p.run.Stderr();
+  EXPECT_EQ(p.BodiesLike("trend"), 0u);
+  EXPECT_EQ(p.Counter(1001), Value{std::int64_t{-100}});
+  ASSERT_TRUE(ProgramRun::WaitFor(
+      [&] {
+        const auto lines = p.run.LogFileLines();
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const auto& line) { return line.rfind(unfinished, 0) == 0; });
+      },
+      10s))
+      << "logging is off, yet the line is in fisk.log";
+
+  simulator::PrinterSimulator back(p.run.Dir().string(), 1);
+  ASSERT_TRUE(ProgramRun::WaitFor(
+      [&] {
+        const auto frames = back.Frames();
+        return !frames.empty() && frames.back().body.rfind("trend", 0) == 0;
+      },
+      90s))
+      << p.run.Stderr();
+  // The whole receipt: its start, every line of the order (the sample order has five with an
+  // amount) and its end.
+  Strings bodies;
+  for (const auto& frame : back.Frames())
+    bodies.push_back(frame.body.substr(0, frame.body.find('\t')));
+  EXPECT_EQ(std::count(bodies.begin(), bodies.end(), "trinit"), 1);
+  EXPECT_EQ(std::count(bodies.begin(), bodies.end(), "trline"), 5);
+  ASSERT_TRUE(ProgramRun::WaitFor([&] { return p.JobRows() == 0; }, 20s)) << p.run.Stderr();
+  EXPECT_EQ(p.Counter(1001), Value{std::int64_t{-99}});
+}
+
+// Each waiting bad order gets its turn: the mended one prints while the other stays bad.
+TEST(JobsProcessTest, AMendedOrderPrintsWhileAnotherBadOrderStaysAheadOfIt) {
+  ProgramWithPrinter p;
+  for (int orders : {2371, 2372}) {
+    p.database.Execute("insert into orders (orders_id, operator_id, orders_discount) values (" +
+                       std::to_string(orders) + ", 1, 0)");
+    p.database.Execute(
+        "insert into d_ord_articles (ora_id, ORDERS_ID, ora_name, ora_num, ora_price, "
+        "ora_discount, vat_id) values (" +
+        std::to_string(orders) + ", " + std::to_string(orders) + ", 'Kawa', 1, 8.00, 0, 11)");
+    p.Queue(orders, "T", 0);
+  }
+  p.Start();
+  ASSERT_TRUE(ProgramRun::WaitFor(
+      [&] {
+        const std::string err = p.run.Stderr();
+        return Count(err, "Zamówienie 2371 nie może być") == 1 &&
+               Count(err, "Zamówienie 2372 nie może być") == 1;
+      },
+      20s))
+      << p.run.Stderr();
+  p.database.Execute("update d_ord_articles set vat_id = 1 where orders_id = 2372");
+  ASSERT_TRUE(ProgramRun::WaitFor([&] { return p.BodiesLike("trend") == 1; }, 20s))
+      << p.run.Stderr();
+  EXPECT_EQ(p.JobRows(), 1u);  // 2371's row waits on
+  EXPECT_EQ(Count(p.run.Stderr(), "Zamówienie 2371 nie może być"), 1u);
+}
+
+// A report row that carries a queued order's id is the report's: the receipt leaves it.
+TEST(JobsProcessTest, AReceiptLeavesAReportRowThatCarriesItsOrderId) {
+  ProgramWithPrinter p;
+  p.Start();
+  p.Queue(1001, "T", 0);
+  p.Queue(1001, "Z", 1);
+  ASSERT_TRUE(ProgramRun::WaitFor([&] { return p.BodiesLike("#r") == 1; }, 30s)) << p.run.Stderr();
+  EXPECT_EQ(p.BodiesLike("trend"), 1u);
+  EXPECT_EQ(p.JobRows(), 0u);
+}
+
+// What someone must book by hand reaches fisk.log at once, with logging off too.
+TEST(JobsProcessTest, WithLoggingOffAFailedBookingReachesTheLogFileAtOnce) {
+  ProgramWithPrinter p;
+  p.run.WriteIni(p.database.Params().databaseName, "logowanie=0\n");
+  const OrderRowHeld held(p.database);
+  p.Start();
+  p.Queue(1001, "T", 0);
+  // The log view wraps the line at its width, and the file holds it as the view shows it.
+  const std::string line = "  NIEUDANE KSIEGOWANIE zamowienia 1001:";
+  ASSERT_TRUE(ProgramRun::WaitFor(
+      [&] {
+        const auto lines = p.run.LogFileLines();
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const auto& l) { return l.rfind(line, 0) == 0; });
+      },
+      30s))
+      << p.run.Stderr();
+  const auto lines = p.run.LogFileLines();
+  EXPECT_EQ(lines.back(), "ZAPIS - ");
+  EXPECT_NE(fakes::ReadBytes(p.run.Dir() / "fisk.log").find("licznik wydruku fiskalnego nie"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-#include "intake/visible_text.h"
+#include "platform/text/visible_text.h"
 
-namespace intake {
+namespace platform {
 
 std::string VisibleText(std::string_view text) {
   std::string shown;
@@ -17,4 +17,4 @@ std::string VisibleText(std::string_view text) {
   return shown;
 }
 
-}  // namespace intake
+}  // namespace platform
