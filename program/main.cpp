@@ -61,7 +61,8 @@ std::vector<std::string> Arguments(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // While this is the only thread: signals and the locale are process-wide.
+  // While this is the only thread: descriptors, signals and the locale are process-wide.
+  platform::FillClosedStandardDescriptors();
   platform::BlockTerminationSignals();
   platform::IgnoreBrokenPipes();
   platform::KeepNumbersInCLocale();

@@ -1,6 +1,6 @@
 // How the program as a process stops and what its process survives: a stop signal while a job
-// holds a silent printer, standard error piped into a reader that has ended, and a user's locale
-// that writes numbers with a comma.
+// holds a silent printer, standard error piped into a reader that has ended, standard
+// descriptors closed at start, and a user's locale that writes numbers with a comma.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "tests/integration/program/program_run.h"
 #include "tests/support/test_database.h"
@@ -48,6 +49,32 @@ TEST(StopProcessTest, AStopSignalDuringAJobStartsNoFurtherJob) {
   // The running job's two reads, and no job after it.
   EXPECT_EQ(printer.StatusRequests(), "\x10\x10");
   EXPECT_EQ(database.Query("select orders_id from paragony", {"orders_id"}).size(), 2u);
+}
+
+// Started with standard descriptors closed, the program must not let descriptors of its own take
+// their numbers: log lines written to standard error would go into them (the toolkit's eventfd,
+// a database connection's socket).
+TEST(StopProcessTest, StandardDescriptorsClosedAtStartHoldDevNull) {
+  const std::vector<int> cases[] = {{2}, {0, 1, 2}};
+  for (const auto& closed : cases) {
+    SCOPED_TRACE(::testing::PrintToString(closed));
+    TestDatabase database(TestDatabase::Contents::kSchemaOnly);
+    ProgramRun run;
+    simulator::PrinterSimulator printer(run.Dir().string(), 1);
+    run.WriteIni(database.Params().databaseName);
+    QueueDailyClosing(database, 0);
+    run.LeaveClosedAtStart(closed);
+    run.Start();
+    // The job's log is saved once it has ended: its lines have been written by then.
+    ASSERT_TRUE(ProgramRun::WaitFor(
+        [&] { return fakes::ReadBytes(run.Dir() / "fisk.log").find("ZAPIS") != std::string::npos; },
+        20s))
+        << "exit status " << run.WaitForExit(0s);
+    for (int fd : closed) EXPECT_EQ(run.DescriptorTarget(fd), "/dev/null") << fd;
+    EXPECT_EQ(printer.Frames().size(), 1u);
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.WaitForExit(), 0);
+  }
 }
 
 // Headless, log lines go to standard error; a reader that has ended must not end the server.
