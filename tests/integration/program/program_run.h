@@ -134,6 +134,17 @@ class ProgramRun {
   }
 
   void Signal(int number) const { ::kill(pid_, number); }
+  // Whether a signal sent to the program waits to be taken: the program blocks its stop signals,
+  // so one stays pending until the program has read it.
+  bool SignalPending(int number) const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("ShdPnd:", 0) == 0) {
+        return ((std::stoull(line.substr(7), nullptr, 16) >> (number - 1)) & 1U) != 0;
+      }
+    }
+    return false;
+  }
   // What the program's descriptor names ("/dev/null", "pipe:[...]"); empty when it is closed.
   std::string DescriptorTarget(int fd) const {
     std::error_code error;

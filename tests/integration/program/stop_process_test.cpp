@@ -1,6 +1,6 @@
 // How the program as a process stops and what its process survives: a stop signal while a job
-// holds a silent printer, standard error piped into a reader that has ended, standard
-// descriptors closed at start, and a user's locale that writes numbers with a comma.
+// holds a silent printer, a second stop signal, standard error piped into a reader that has ended,
+// standard descriptors closed at start, and a user's locale that writes numbers with a comma.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/intake/test_client.h"
 #include "tests/integration/program/program_run.h"
 #include "tests/support/test_database.h"
 #include "tools/simulator/printer_simulator.h"
@@ -49,6 +50,52 @@ TEST(StopProcessTest, AStopSignalDuringAJobStartsNoFurtherJob) {
   // The running job's two reads, and no job after it.
   EXPECT_EQ(printer.StatusRequests(), "\x10\x10");
   EXPECT_EQ(database.Query("select orders_id from paragony", {"orders_id"}).size(), 2u);
+}
+
+// The program started on a database, with a printer on COM1 that never answers.
+struct SilentPrinterRun {
+  explicit SilentPrinterRun(TestDatabase::Contents contents) : database(contents) {
+    printer.SetBehaviour(simulator::Behaviour::kSilent);
+    run.WriteIni(database.Params().databaseName);
+    run.Start();
+  }
+  TestDatabase database;
+  ProgramRun run;
+  simulator::PrinterSimulator printer{run.Dir().string(), 1};
+};
+
+// The orderly stop waits for the running job, up to 40 s on a silent printer; a second Ctrl+C or
+// SIGTERM must not have to wait for it.
+TEST(StopProcessTest, ASecondStopSignalDuringAJobEndsTheProgramAtOnce) {
+  SilentPrinterRun p(TestDatabase::Contents::kSchemaOnly);
+  ASSERT_TRUE(p.run.WaitForStderr("Nasłuchiwanie...")) << p.run.Stderr();
+  QueueDailyClosing(p.database, 0);
+  ASSERT_TRUE(p.printer.WaitForStatusRequests(1, 10s)) << p.run.Stderr();
+
+  p.run.Signal(SIGTERM);
+  // Two of one kind that wait together are one: the second goes once the first is taken.
+  ASSERT_TRUE(ProgramRun::WaitFor([&] { return !p.run.SignalPending(SIGTERM); }, 10s));
+  p.run.Signal(SIGTERM);
+  EXPECT_EQ(p.run.WaitForExit(20s), 128 + SIGTERM) << p.run.Stderr();
+}
+
+// After the event loop the orderly stop still waits for the requests in service: here a
+// terminal's receipt on a silent printer.
+TEST(StopProcessTest, ASecondStopSignalWhileARequestIsInServiceEndsTheProgramAtOnce) {
+  SilentPrinterRun p(TestDatabase::Contents::kSampleData);
+  ASSERT_TRUE(p.run.WaitForStderr("Nasłuchiwanie...")) << p.run.Stderr();
+  intaketest::TestClient terminal(ProgramRun::kPort, p.run.ListenAddress());
+  terminal.Send("POSNET#1001#1\r\n");
+  ASSERT_EQ(terminal.Read(10), "odebrano\r\n") << p.run.Stderr();
+  ASSERT_TRUE(p.printer.WaitForStatusRequests(1, 10s)) << p.run.Stderr();
+
+  p.run.Signal(SIGINT);
+  // The listening socket closes just before the event loop ends.
+  ASSERT_TRUE(ProgramRun::WaitFor(
+      [&] { return !intaketest::TestClient(ProgramRun::kPort, p.run.ListenAddress()).Connected(); },
+      10s));
+  p.run.Signal(SIGTERM);
+  EXPECT_EQ(p.run.WaitForExit(20s), 128 + SIGTERM) << p.run.Stderr();
 }
 
 // Started with standard descriptors closed, the program must not let descriptors of its own take
