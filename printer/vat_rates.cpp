@@ -45,21 +45,26 @@ std::optional<std::string> FieldOf(const std::string& body, const std::string& c
   return std::nullopt;
 }
 
-// Takes the first complete answer frame out of `pending`; bytes before it are dropped.
+// Takes the first complete answer frame out of `pending`, read as the printer's line is read:
+// each STX starts a frame anew (a frame that no ETX ended is dropped), the first ETX after it
+// ends the frame, and bytes outside a frame are dropped.
 std::optional<ReceivedFrame> TakeFrame(std::string& pending) {
-  std::size_t stx = pending.find(kStx);
-  if (stx == std::string::npos) {
-    pending.clear();
-    return std::nullopt;
-  }
-  std::size_t etx = pending.find(kEtx, stx);
-  if (etx == std::string::npos) {
+  for (;;) {
+    const std::size_t stx = pending.find(kStx);
+    if (stx == std::string::npos) {
+      pending.clear();
+      return std::nullopt;
+    }
     pending.erase(0, stx);
-    return std::nullopt;
+    const std::size_t end = pending.find_first_of(std::string{kStx, kEtx}, 1);
+    if (end == std::string::npos) return std::nullopt;  // the frame goes on in a later read
+    if (pending[end] == kEtx) {
+      ReceivedFrame frame = ParseFrameContent(std::string_view(pending).substr(1, end - 1));
+      pending.erase(0, end + 1);
+      return frame;
+    }
+    pending.erase(0, end);
   }
-  ReceivedFrame frame = ParseFrameContent(std::string_view(pending).substr(stx + 1, etx - stx - 1));
-  pending.erase(0, etx + 1);
-  return frame;
 }
 
 }  // namespace

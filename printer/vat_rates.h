@@ -12,7 +12,8 @@ namespace printer {
 // The query is the frame "vatget" TAB. The printer answers with one frame of the same form,
 // STX "vatget" TAB "va"{rate A} TAB "vb"{rate B} TAB ... "vg"{rate G} TAB "#" {check text} ETX,
 // each rate a decimal number with "," or "." (100 names an exempt rate, 101 an unused one).
-// Bytes before the answer's STX and frames that are not a "vatget" answer are skipped. The
+// Bytes before the answer's STX and frames that are not a "vatget" answer are skipped; each STX
+// starts a frame anew, so a stray STX before the answer does not hide it. The
 // answer is awaited for at most kVatAnswerTimeoutMs in steps of 10 ms; no answer, a check text
 // that does not match or a rate field that is missing or not a number throws PrinterError.
 void ReadVatRates(PrinterLink& link, std::string& rates);

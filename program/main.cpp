@@ -4,11 +4,12 @@
 // print jobs, the TCP request intake, start-up, the 1000 ms poll timer and the error popup, then
 // runs the event loop until "Zakoncz", a close request, SIGINT or SIGTERM asks for the stop,
 // which StopSequence carries out in its order; the intake's requests in service end before the
-// program does.
+// program does. A second SIGINT or SIGTERM ends the program at once.
 #include <QApplication>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -61,7 +62,8 @@ std::vector<std::string> Arguments(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // While this is the only thread: signals and the locale are process-wide.
+  // While this is the only thread: descriptors, signals and the locale are process-wide.
+  platform::FillClosedStandardDescriptors();
   platform::BlockTerminationSignals();
   platform::IgnoreBrokenPipes();
   platform::KeepNumbersInCLocale();
@@ -125,6 +127,9 @@ int main(int argc, char** argv) {
        [&mainThread, &serwerfiskf] {
          mainThread.RunServing([&serwerfiskf] { serwerfiskf.Close(); });
        }});
+  // Made once start-up has run; it outlives the step after the event loop, so that a second stop
+  // signal still ends the program while the requests in service end.
+  std::optional<platform::TerminationSignalWatcher> signalWatcher;
   const ScopeExit endRequestsOnReturn([&stop] { stop.AfterEventLoop(); });
   Fiskalna.SetStopRequestHandler([&stop] { stop.Request(); });
 
@@ -156,7 +161,8 @@ int main(int argc, char** argv) {
   // SIGINT and SIGTERM: no job starts from the moment one comes, even while a job holds the main
   // thread; the rest of the stop runs on the main thread once it is free (a signal that came
   // during start-up is taken as soon as the watcher starts, and carried out by the event loop).
-  const platform::TerminationSignalWatcher signalWatcher([&stop, &Fiskalna] {
+  // A second one ends the program at once.
+  signalWatcher.emplace([&stop, &Fiskalna] {
     stop.MarkRequested();
     QMetaObject::invokeMethod(
         &Fiskalna, [&Fiskalna] { Fiskalna.Zakoncz1Click(); }, Qt::QueuedConnection);

@@ -20,7 +20,9 @@ namespace program {
 // of the program:
 //   5. wait for the requests in service to end (an answered request is stored and printed to its
 //      end), while carrying out the work they hand to the main thread.
-// The print job running when the stop is asked for ends as it would; then the program ends.
+// The print job running when the stop is asked for ends as it would; then the program ends. A
+// second SIGINT or SIGTERM does not wait for any of this: the signal watcher ends the program at
+// once, in whichever step it comes.
 class StopSequence {
  public:
   struct Steps {

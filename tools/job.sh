@@ -9,6 +9,11 @@ settings=$root/run/database
 [ -f "$settings" ] || { echo "start tools/run.sh first" >&2; exit 1; }
 database=$(sed -n 's/^database=//p' "$settings")
 password=$(sed -n 's/^password=//p' "$settings")
+# The run's server ("HOST/PORT:FILE") ends with the run; without it the client only says that it
+# cannot connect.
+server=${database%%:*}
+(exec 3<>"/dev/tcp/${server%/*}/${server##*/}") 2>/dev/null ||
+  { echo "start tools/run.sh first" >&2; exit 1; }
 date='^[0-9]{4}-[0-9]{2}-[0-9]{2}$'
 number='^[0-9]+$'
 kind=${1:-}

@@ -19,6 +19,22 @@ sigset_t TerminationSet() {
   return set;
 }
 
+// Ends the process by the signal's default action (for SIGINT and SIGTERM: terminated by that
+// signal). The signal is blocked in every thread and the database client may have put a handler
+// of its own on it, so the action is set back to the default and the signal let through on this
+// thread before it is raised here.
+void EndByDefaultAction(int number) {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(number, &action, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, number);
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  ::raise(number);
+}
+
 }  // namespace
 
 void BlockTerminationSignals() {
@@ -46,19 +62,28 @@ TerminationSignalWatcher::~TerminationSignalWatcher() {
 }
 
 void TerminationSignalWatcher::Watch() {
+  bool stopAsked = false;
   for (;;) {
     pollfd fds[] = {{signalFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
     if (::poll(fds, 2, -1) < 0) continue;  // interrupted: wait again
     if (fds[1].revents != 0) return;
-    bool signalled = false;
     signalfd_siginfo info{};
-    while (::read(signalFd_, &info, sizeof info) == sizeof info) signalled = true;
-    if (!signalled) continue;
-    try {
-      onSignal_();
-    } catch (...) {
-      // The watcher goes on: a later signal asks again.
+    while (::read(signalFd_, &info, sizeof info) == sizeof info) {
+      if (stopAsked) {
+        EndByDefaultAction(static_cast<int>(info.ssi_signo));
+      } else {
+        stopAsked = true;
+        AskForStop();
+      }
     }
+  }
+}
+
+void TerminationSignalWatcher::AskForStop() {
+  try {
+    onSignal_();
+  } catch (...) {
+    // An exception must not leave the thread; a second signal still ends the program.
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <ibase.h>
 
+#include <limits>
+
 #include "platform/firebird/database.h"
 #include "platform/firebird/info_answer.h"
 
@@ -18,6 +20,16 @@ std::size_t Length(const char* at, const char* end) {
   const auto length = static_cast<std::size_t>(LittleEndian(at, 2));
   if (static_cast<std::size_t>(end - (at + 2)) < length) Malformed();
   return length;
+}
+
+constexpr auto kMaxCount = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+
+// `changed` and the count of `length` bytes at `at`. A count is never negative: one beyond the
+// largest signed value, or a sum beyond it, is malformed rather than a number of rows.
+std::int64_t AddCount(std::int64_t changed, const char* at, std::size_t length) {
+  const std::uint64_t count = LittleEndian(at, length);
+  if (count > kMaxCount - static_cast<std::uint64_t>(changed)) Malformed();
+  return changed + static_cast<std::int64_t>(count);
 }
 
 }  // namespace
@@ -40,7 +52,7 @@ std::int64_t CountChangedRecords(const char* answer, std::size_t size) {
     if (length > 8) Malformed();
     if (item == isc_info_req_insert_count || item == isc_info_req_update_count ||
         item == isc_info_req_delete_count) {
-      changed += static_cast<std::int64_t>(LittleEndian(at, length));
+      changed = AddCount(changed, at, length);
     }
     at += length;
   }

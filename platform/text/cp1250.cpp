@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace platform {
 namespace {
@@ -42,16 +43,48 @@ char ToCp1250(char32_t c) {
   return '?';
 }
 
-// Decodes one UTF-8 sequence at text[i]; advances i. Malformed input gives U+FFFD.
+// A byte that begins a well-formed UTF-8 sequence: how many bytes follow it, and the range of
+// the first of them (the others are 80h to BFh). The narrower ranges leave out overlong forms
+// (shorter forms written long: E0 below A0, F0 below 90), surrogates (ED above 9F) and code
+// points beyond 10FFFFh (F4 above 8F).
+struct LeadByte {
+  int following;
+  std::uint8_t lowest;
+  std::uint8_t highest;
+};
+
+// None for a byte that begins no well-formed sequence: a continuation byte, C0 and C1 (whose
+// two-byte forms are all overlong) and F5 to FF (beyond 10FFFFh).
+std::optional<LeadByte> LeadOf(std::uint8_t byte) {
+  if (byte >= 0xC2 && byte <= 0xDF) return LeadByte{1, 0x80, 0xBF};
+  if (byte == 0xE0) return LeadByte{2, 0xA0, 0xBF};
+  if (byte == 0xED) return LeadByte{2, 0x80, 0x9F};
+  if (byte >= 0xE1 && byte <= 0xEF) return LeadByte{2, 0x80, 0xBF};
+  if (byte == 0xF0) return LeadByte{3, 0x90, 0xBF};
+  if (byte == 0xF4) return LeadByte{3, 0x80, 0x8F};
+  if (byte >= 0xF1 && byte <= 0xF3) return LeadByte{3, 0x80, 0xBF};
+  return std::nullopt;
+}
+
+// Decodes one UTF-8 sequence at text[i]; advances i. Malformed input gives U+FFFD, once for the
+// longest start of a well-formed sequence (so "E2 82" before "z" is one U+FFFD, and "C0 80" two):
+// the decoding goes on at the first byte that does not fit.
 char32_t NextCodePoint(std::string_view text, std::size_t& i) {
-  const auto lead = static_cast<std::uint8_t>(text[i++]);
-  if (lead < 0x80) return lead;
-  int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-  if (extra < 0) return 0xFFFD;
-  char32_t c = lead & (0x3F >> extra);
-  for (; extra > 0; --extra) {
-    if (i >= text.size() || (static_cast<std::uint8_t>(text[i]) & 0xC0) != 0x80) return 0xFFFD;
-    c = (c << 6) | (static_cast<std::uint8_t>(text[i++]) & 0x3F);
+  const auto first = static_cast<std::uint8_t>(text[i++]);
+  if (first < 0x80) return first;
+  const std::optional<LeadByte> lead = LeadOf(first);
+  if (!lead) return 0xFFFD;
+  char32_t c = first & (0x3F >> lead->following);
+  std::uint8_t lowest = lead->lowest;
+  std::uint8_t highest = lead->highest;
+  for (int k = 0; k < lead->following; ++k) {
+    if (i >= text.size()) return 0xFFFD;
+    const auto next = static_cast<std::uint8_t>(text[i]);
+    if (next < lowest || next > highest) return 0xFFFD;
+    c = (c << 6) | (next & 0x3F);
+    ++i;
+    lowest = 0x80;
+    highest = 0xBF;
   }
   return c;
 }

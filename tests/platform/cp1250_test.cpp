@@ -19,6 +19,37 @@ TEST(Cp1250, UndefinedAndUnknownCharactersAreReplaced) {
   EXPECT_EQ(Utf8ToCp1250("a\xC3"), "a?");  // cut sequence
 }
 
+// Each case stands between "a" and "z", which must come through: decoding goes on after it.
+TEST(Cp1250, OnlyWellFormedUtf8IsDecoded) {
+  const struct {
+    const char* name;
+    const char* utf8;
+    const char* cp1250;
+  } cases[] = {
+      {"lowest two-byte form", "\xC2\xA0", "\xA0"},
+      {"three-byte form", "\xE2\x82\xAC", "\x80"},
+      {"lowest three-byte form, not in the code page", "\xE0\xA0\x80", "?"},
+      {"last before the surrogates", "\xED\x9F\xBF", "?"},
+      {"lowest four-byte form", "\xF0\x90\x80\x80", "?"},
+      {"highest code point", "\xF4\x8F\xBF\xBF", "?"},
+      {"overlong A", "\xC1\x81", "??"},
+      {"overlong NUL", "\xC0\x80", "??"},
+      {"overlong slash in three bytes", "\xE0\x80\xAF", "???"},
+      {"overlong U+FFFF in four bytes", "\xF0\x8F\xBF\xBF", "????"},
+      {"lead F5", "\xF5\x80\x80\x80", "????"},
+      {"lead FF", "\xFF", "?"},
+      {"lone continuation byte", "\x80", "?"},
+      {"first surrogate", "\xED\xA0\x80", "???"},
+      {"last surrogate", "\xED\xBF\xBF", "???"},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", "????"},
+      {"cut before an ASCII letter", "\xE2\x82", "?"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Utf8ToCp1250(std::string("a") + c.utf8 + "z"), std::string("a") + c.cp1250 + "z")
+        << c.name;
+  }
+}
+
 TEST(Cp1250, CaseChangesTouchAsciiLettersOnly) {
   EXPECT_EQ(UpperAscii("posNet3\xB9"), "POSNET3\xB9");
   EXPECT_EQ(LowerAscii("ABCD123456\xA5"), "abcd123456\xA5");

@@ -5,10 +5,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/firebird/info_answer.h"
+#include "platform/firebird/record_counts.h"
 #include "platform/firebird/sqlda.h"
 
 namespace platform::db::fb {
@@ -38,6 +43,56 @@ TEST(InfoInteger, ReadsTheItemsIntegerAndRefusesLengthsThatDoNotFit) {
   };
   for (const auto& [name, answer] : refused) {
     EXPECT_THROW(InfoInteger(answer, kDialect), DbError) << name;
+  }
+}
+
+// The answer to isc_info_sql_records holding the given items, each a tag and its value bytes.
+std::string RecordCounts(const std::vector<std::pair<char, std::string>>& items) {
+  std::string body;
+  for (const auto& [tag, value] : items) {
+    body += tag;
+    body += static_cast<char>(value.size());
+    body += '\0';
+    body += value;
+  }
+  body += static_cast<char>(isc_info_end);
+  std::string answer(1, static_cast<char>(isc_info_sql_records));
+  answer += static_cast<char>(body.size());
+  answer += '\0';
+  return answer + body + static_cast<char>(isc_info_end);
+}
+
+TEST(CountChangedRecords, SumsChangedRowsAndRefusesCountsNoStatementCanHave) {
+  constexpr char kInsert = isc_info_req_insert_count;
+  constexpr char kUpdate = isc_info_req_update_count;
+  constexpr char kDelete = isc_info_req_delete_count;
+  constexpr char kSelect = isc_info_req_select_count;
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  const std::string largest("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 8);
+  const std::string one("\x01\0\0\0", 4);
+  const struct {
+    const char* name;
+    std::string answer;
+    std::optional<std::int64_t> changed;  // none: a DbError
+  } cases[] = {
+      {"no counts", std::string(1, static_cast<char>(isc_info_end)), 0},
+      {"inserted, updated and deleted, not selected",
+       RecordCounts({{kInsert, one}, {kUpdate, "\x02\0"}, {kDelete, "\x03"}, {kSelect, "\x09"}}),
+       6},
+      {"largest eight-byte count", RecordCounts({{kDelete, largest}}), kMax},
+      {"eight-byte count with its top bit set", RecordCounts({{kDelete, std::string(8, '\xFF')}}),
+       std::nullopt},
+      {"sum beyond the largest count", RecordCounts({{kDelete, largest}, {kInsert, one}}),
+       std::nullopt},
+      {"count of nine bytes", RecordCounts({{kDelete, std::string(9, '\0')}}), std::nullopt},
+      {"length past the answer", RecordCounts({{kDelete, one}}).substr(0, 8), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    if (c.changed) {
+      EXPECT_EQ(CountChangedRecords(c.answer.data(), c.answer.size()), *c.changed) << c.name;
+    } else {
+      EXPECT_THROW(CountChangedRecords(c.answer.data(), c.answer.size()), DbError) << c.name;
+    }
   }
 }
 

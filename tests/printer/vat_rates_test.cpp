@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "link_fixture.h"
 
 namespace printer {
@@ -20,6 +23,23 @@ TEST(ReadVatRates, SendsTheQueryAndParsesTheAnswer) {
   ReadVatRates(f.link, rates);
   EXPECT_EQ(rates, "vatget/23.00/8.00/5.00/0.00/100.00/101.00/0");
   EXPECT_EQ(f.port.writes, std::vector<std::string>{BuildFrame("vatget\t")});
+}
+
+// Each STX starts a frame anew, as the printer's line is read everywhere else.
+TEST(ReadVatRates, FindsTheAnswerAfterAStrayStx) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"lone STX", "\x02"},
+      {"two STX", "\x02\x02"},
+      {"STX and noise without ETX", "\x02noise\tva1"},
+      {"ETX without STX, then STX and noise", "\x03\x02noise"},
+  };
+  for (const auto& [name, before] : cases) {
+    LinkFixture f;
+    f.port.on_write = [&](const std::string&) { f.port.input = before + BuildFrame(kAnswerBody); };
+    std::string rates;
+    EXPECT_NO_THROW(ReadVatRates(f.link, rates)) << name;
+    EXPECT_EQ(rates, "vatget/23.00/8.00/5.00/0.00/100.00/101.00/0") << name;
+  }
 }
 
 TEST(ReadVatRates, NoAnswerBadCheckOrBadFieldIsAnErrorNotAHang) {

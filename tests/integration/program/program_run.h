@@ -59,8 +59,12 @@ class ProgramRun {
         << fiskalnaLines << "logowanie=1\nip_host=" << listenAddress_ << "\n";
   }
 
+  // The standard descriptors (0 to 2) that the next Start leaves closed in the program.
+  void LeaveClosedAtStart(std::vector<int> descriptors) { closedAtStart_ = std::move(descriptors); }
+
   // Starts fiskalna with the arguments; standard error goes to stderr.txt unless stderrFd is
-  // given (a descriptor of the caller, such as the write end of a pipe). env: further variables.
+  // given (a descriptor of the caller, such as the write end of a pipe) or it is left closed.
+  // env: further variables.
   void Start(std::vector<std::string> arguments = {"abcd123456", "fiskalna.ini"},
              const std::vector<std::pair<std::string, std::string>>& env = {}, int stderrFd = -1) {
     pid_ = ::fork();
@@ -69,6 +73,8 @@ class ProgramRun {
       const int err =
           stderrFd >= 0 ? stderrFd : ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
       ::dup2(err, 2);
+      if (err != 2) ::close(err);
+      for (int fd : closedAtStart_) ::close(fd);
       ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
       ::setenv("FISKALNA_SECRETS", (dir_ / "secrets").c_str(), 1);
       ::setenv("FISKALNA_DRIVE_C", dir_.c_str(), 1);
@@ -128,6 +134,24 @@ class ProgramRun {
   }
 
   void Signal(int number) const { ::kill(pid_, number); }
+  // Whether a signal sent to the program waits to be taken: the program blocks its stop signals,
+  // so one stays pending until the program has read it.
+  bool SignalPending(int number) const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("ShdPnd:", 0) == 0) {
+        return ((std::stoull(line.substr(7), nullptr, 16) >> (number - 1)) & 1U) != 0;
+      }
+    }
+    return false;
+  }
+  // What the program's descriptor names ("/dev/null", "pipe:[...]"); empty when it is closed.
+  std::string DescriptorTarget(int fd) const {
+    std::error_code error;
+    const auto target = std::filesystem::read_symlink(
+        "/proc/" + std::to_string(pid_) + "/fd/" + std::to_string(fd), error);
+    return error ? std::string() : target.string();
+  }
   pid_t Pid() const { return pid_; }
   const std::filesystem::path& Dir() const { return dir_; }
   const std::string& ListenAddress() const { return listenAddress_; }
@@ -143,6 +167,7 @@ class ProgramRun {
   fakes::TempFolder folder_;
   const std::filesystem::path& dir_ = folder_.Path();
   std::string listenAddress_;
+  std::vector<int> closedAtStart_;
   pid_t pid_ = -1;
 };
 

@@ -1,6 +1,6 @@
 // How the program as a process stops and what its process survives: a stop signal while a job
-// holds a silent printer, standard error piped into a reader that has ended, and a user's locale
-// that writes numbers with a comma.
+// holds a silent printer, a second stop signal, standard error piped into a reader that has ended,
+// standard descriptors closed at start, and a user's locale that writes numbers with a comma.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "tests/intake/test_client.h"
 #include "tests/integration/program/program_run.h"
 #include "tests/support/test_database.h"
 #include "tools/simulator/printer_simulator.h"
@@ -48,6 +50,78 @@ TEST(StopProcessTest, AStopSignalDuringAJobStartsNoFurtherJob) {
   // The running job's two reads, and no job after it.
   EXPECT_EQ(printer.StatusRequests(), "\x10\x10");
   EXPECT_EQ(database.Query("select orders_id from paragony", {"orders_id"}).size(), 2u);
+}
+
+// The program started on a database, with a printer on COM1 that never answers.
+struct SilentPrinterRun {
+  explicit SilentPrinterRun(TestDatabase::Contents contents) : database(contents) {
+    printer.SetBehaviour(simulator::Behaviour::kSilent);
+    run.WriteIni(database.Params().databaseName);
+    run.Start();
+  }
+  TestDatabase database;
+  ProgramRun run;
+  simulator::PrinterSimulator printer{run.Dir().string(), 1};
+};
+
+// The orderly stop waits for the running job, up to 40 s on a silent printer; a second Ctrl+C or
+// SIGTERM must not have to wait for it.
+TEST(StopProcessTest, ASecondStopSignalDuringAJobEndsTheProgramAtOnce) {
+  SilentPrinterRun p(TestDatabase::Contents::kSchemaOnly);
+  ASSERT_TRUE(p.run.WaitForStderr("Nasłuchiwanie...")) << p.run.Stderr();
+  QueueDailyClosing(p.database, 0);
+  ASSERT_TRUE(p.printer.WaitForStatusRequests(1, 10s)) << p.run.Stderr();
+
+  p.run.Signal(SIGTERM);
+  // Two of one kind that wait together are one: the second goes once the first is taken.
+  ASSERT_TRUE(ProgramRun::WaitFor([&] { return !p.run.SignalPending(SIGTERM); }, 10s));
+  p.run.Signal(SIGTERM);
+  EXPECT_EQ(p.run.WaitForExit(20s), 128 + SIGTERM) << p.run.Stderr();
+}
+
+// After the event loop the orderly stop still waits for the requests in service: here a
+// terminal's receipt on a silent printer.
+TEST(StopProcessTest, ASecondStopSignalWhileARequestIsInServiceEndsTheProgramAtOnce) {
+  SilentPrinterRun p(TestDatabase::Contents::kSampleData);
+  ASSERT_TRUE(p.run.WaitForStderr("Nasłuchiwanie...")) << p.run.Stderr();
+  intaketest::TestClient terminal(ProgramRun::kPort, p.run.ListenAddress());
+  terminal.Send("POSNET#1001#1\r\n");
+  ASSERT_EQ(terminal.Read(10), "odebrano\r\n") << p.run.Stderr();
+  ASSERT_TRUE(p.printer.WaitForStatusRequests(1, 10s)) << p.run.Stderr();
+
+  p.run.Signal(SIGINT);
+  // The listening socket closes just before the event loop ends.
+  ASSERT_TRUE(ProgramRun::WaitFor(
+      [&] { return !intaketest::TestClient(ProgramRun::kPort, p.run.ListenAddress()).Connected(); },
+      10s));
+  p.run.Signal(SIGTERM);
+  EXPECT_EQ(p.run.WaitForExit(20s), 128 + SIGTERM) << p.run.Stderr();
+}
+
+// Started with standard descriptors closed, the program must not let descriptors of its own take
+// their numbers: log lines written to standard error would go into them (the toolkit's eventfd,
+// a database connection's socket).
+TEST(StopProcessTest, StandardDescriptorsClosedAtStartHoldDevNull) {
+  const std::vector<int> cases[] = {{2}, {0, 1, 2}};
+  for (const auto& closed : cases) {
+    SCOPED_TRACE(::testing::PrintToString(closed));
+    TestDatabase database(TestDatabase::Contents::kSchemaOnly);
+    ProgramRun run;
+    simulator::PrinterSimulator printer(run.Dir().string(), 1);
+    run.WriteIni(database.Params().databaseName);
+    QueueDailyClosing(database, 0);
+    run.LeaveClosedAtStart(closed);
+    run.Start();
+    // The job's log is saved once it has ended: its lines have been written by then.
+    ASSERT_TRUE(ProgramRun::WaitFor(
+        [&] { return fakes::ReadBytes(run.Dir() / "fisk.log").find("ZAPIS") != std::string::npos; },
+        20s))
+        << "exit status " << run.WaitForExit(0s);
+    for (int fd : closed) EXPECT_EQ(run.DescriptorTarget(fd), "/dev/null") << fd;
+    EXPECT_EQ(printer.Frames().size(), 1u);
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.WaitForExit(), 0);
+  }
 }
 
 // Headless, log lines go to standard error; a reader that has ended must not end the server.
