@@ -6,6 +6,7 @@
 
 #include "platform/text/cp1250.h"
 #include "platform/text/str_to_int.h"
+#include "platform/text/visible_text.h"
 #include "printer/receipt_commands.h"
 #include "printer/rounding.h"
 #include "server/article_query.h"
@@ -223,7 +224,9 @@ class ReceiptSender {
     SendLine(row);
     // A "KORVAL" receipt has no start command: its first line opens it.
     job_.SetReceiptOpen(true);
-    job_.log().Line("  " + std::to_string(in_.OrdersId) + "-" + row.name + "|" + row.logQuantity);
+    // The name comes from the database: its control bytes show, they do not act.
+    job_.log().Line("  " + std::to_string(in_.OrdersId) + "-" + platform::VisibleText(row.name) +
+                    "|" + row.logQuantity);
     ++LineNo_;
     return true;
   }

@@ -96,4 +96,37 @@ TEST(LogProcessTest, ADatabaseMessageOfSeveralLinesKeepsTheLogFilesLineEnds) {
   EXPECT_THAT(run.LogFileLines(), ::testing::Contains("job table refuses the change"));
 }
 
+// An article name that holds control bytes: the log shows them in caret notation, so a lone CR
+// cannot break a line of fisk.log nor a BEL reach the console; the printer gets blanks.
+TEST(LogProcessTest, ControlBytesFromTheDatabaseShowInCaretNotationInTheLog) {
+  TestDatabase database;
+  database.Execute("update d_ord_articles set ora_name = :name where ora_id = 7",
+                   {{"name", std::string("Sernik\rna\x07zimno")}});
+  ProgramRun run;
+  simulator::PrinterSimulator printer(run.Dir().string(), 1);
+  run.WriteIni(database.Params().databaseName);
+  run.Start();
+  ASSERT_TRUE(run.WaitForStderr("Nasłuchiwanie...")) << run.Stderr();
+  database.Execute(
+      "insert into paragony (orders_id, terminal_id, poprawny, fiskalna, port) "
+      "values (1001, 1, 'T', 'POSNET', 1)");
+  ASSERT_TRUE(ProgramRun::WaitFor(
+      [&] { return fakes::ReadBytes(run.Dir() / "fisk.log").find("ZAPIS") != std::string::npos; },
+      20s))
+      << run.Stderr();
+  const std::string file = fakes::ReadBytes(run.Dir() / "fisk.log");
+  const std::string err = run.Stderr();
+  EXPECT_NE(file.find("1001-Sernik^Mna^Gzimno|1\r\n"), std::string::npos) << file;
+  EXPECT_NE(err.find("1001-Sernik^Mna^Gzimno|1\n"), std::string::npos) << err;
+  for (const std::string& text : {file, err}) EXPECT_EQ(text.find('\x07'), std::string::npos);
+  for (std::size_t at = file.find('\r'); at != std::string::npos; at = file.find('\r', at + 1)) {
+    EXPECT_EQ(file.substr(at, 2), "\r\n") << "a lone CR at " << at;
+  }
+  bool sentWithBlanks = false;
+  for (const auto& frame : printer.Frames()) {
+    sentWithBlanks = sentWithBlanks || frame.body.find("naSernik na zimno") != std::string::npos;
+  }
+  EXPECT_TRUE(sentWithBlanks);
+}
+
 }  // namespace
