@@ -29,10 +29,13 @@ std::string Describe(const DataSet& query) {
   return platform::VisibleText(text);
 }
 
-// A column that must hold a value; DbError names it when it is Null.
+// A column that must hold a value; DbError names it when it is Null ("brak wartości w kolumnie").
 Field Required(const DataSet& query, const char* column) {
   Field field = query.FieldByName(column);
-  if (field.IsNull()) throw DbError(std::string(column) + " is Null");
+  if (field.IsNull())
+    throw DbError(std::string("brak warto\x9C"
+                              "ci w kolumnie ") +
+                  column);
   return field;
 }
 
@@ -48,7 +51,7 @@ JobRow ReadValues(const DataSet& query) {
   if (row.kind == "O") {
     const Field from = query.FieldByName("data_od");
     const Field to = query.FieldByName("data_do");
-    if (from.IsNull() || to.IsNull()) throw DbError("data_od or data_do is Null");
+    if (from.IsNull() || to.IsNull()) throw DbError("raport okresowy bez data_od lub data_do");
     row.DataOd = from.AsDateTime();
     row.DataDo = to.AsDateTime();
   }

@@ -114,7 +114,13 @@ TEST_F(PollTest, RowsThatCanNeverStartArePassedOverOnceAndKept) {
   poll_.TdrukTimer();
   EXPECT_EQ(jobs_.started, (std::vector<std::string>{"Z 2 2 POSNET", "Z 2 2 POSNET"}));
   ASSERT_EQ(log_.size(), 4u);  // one line per passed-over row, not one per tick
+  EXPECT_NE(log_[0].find("(brak warto\x9C"
+                         "ci w kolumnie kolejka): "),
+            std::string::npos)
+      << log_[0];
   EXPECT_NE(log_[0].find("kolejka=Null"), std::string::npos) << log_[0];
+  EXPECT_NE(log_[1].find("(raport okresowy bez data_od lub data_do): "), std::string::npos)
+      << log_[1];
   EXPECT_NE(log_[3].find("'abc' is not a valid integer value"), std::string::npos) << log_[3];
   EXPECT_EQ(database_->Count("exec"), 0);  // nothing deleted
   EXPECT_TRUE(boxes_.Errors().empty());
