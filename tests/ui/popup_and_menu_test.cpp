@@ -40,6 +40,7 @@ TEST_F(PopupAndMenuTest, WhileAJobWaitsForThePopupTheIconsMenuWorksAndPrzywrocBr
   bool windowRestored = false;
   bool popupInFront = false;
   bool jobWaitedForTheClick = false;
+  bool closedByTheClick = false;
   ui_tests::MissingRateJob job(popup);
   const ui_tests::StepWhenReady steps(
       [&] { return popup.isVisible(); },
@@ -56,14 +57,16 @@ TEST_F(PopupAndMenuTest, WhileAJobWaitsForThePopupTheIconsMenuWorksAndPrzywrocBr
         ChooseFromTheMenu("Info");
         jobWaitedForTheClick = !job.Returned();
         QTest::mouseClick(popup.Labels()[4], Qt::LeftButton);
+        closedByTheClick = !popup.isVisible();
+        popup.close();  // the test goes on only once the popup's loop, which runs this, has ended
       });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return job.Returned(); }, kGenerousMs));
-  EXPECT_TRUE(steps.Done());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return steps.Done() && job.Returned(); }, kGenerousMs));
   EXPECT_TRUE(menuOpened);
   EXPECT_TRUE(windowRestored);
   EXPECT_TRUE(popupInFront);
   EXPECT_EQ(boxes.Messages(), (std::vector<std::string>{"Serwer drukarki fiskalnej"}));
   EXPECT_TRUE(jobWaitedForTheClick);
+  EXPECT_TRUE(closedByTheClick);
   EXPECT_FALSE(popup.isVisible());
 }
 

@@ -53,15 +53,18 @@ class StepWhenReady {
       if (!ready_()) return;
       poll_.stop();
       step_();
+      done_ = true;
     });
     poll_.start(10);
   }
-  bool Done() const { return !poll_.isActive(); }
+  // Whether the step has been done to its end.
+  bool Done() const { return done_; }
 
  private:
   std::function<bool()> ready_;
   std::function<void()> step_;
   QTimer poll_;
+  bool done_ = false;
 };
 
 // A fiscal receipt on a thread of its own (as a TCP request runs it) at its missing-rate exit: it
