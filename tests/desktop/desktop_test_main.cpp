@@ -43,8 +43,10 @@ int main(int argc, char** argv) {
     if (desktop_tests::SkipReason().empty()) {
       desktop.emplace();
       desktop_tests::SetDesktop(&*desktop);
-      app = std::make_unique<QApplication>(argc, argv);
+    } else {
+      qputenv("QT_QPA_PLATFORM", "offscreen");  // the tests' windows are made before they skip
     }
+    app = std::make_unique<QApplication>(argc, argv);
   }
   const int status = RUN_ALL_TESTS();
   app.reset();
