@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
   const auto printerPort = platform::MakeTtySerialPort();
   printer::PrinterLink printerLink(*printerPort, clock, boxes);
   server::ui::Terror error(mainThread, headless);
+  Fiskalna.SetErrorPopup(&error);
   server::FiskalnaJobs jobs(state, printerLink, log, clock, error);
   server::Poll poll(state, {Fiskalna, boxes, clock, jobs, logLine});
 

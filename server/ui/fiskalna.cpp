@@ -20,6 +20,7 @@ constexpr int kClientWidth = 278;
 constexpr int kClientHeight = 252;
 constexpr int kLabel3RightEdge = 271;
 constexpr int kTipLength = 63;
+constexpr int kTrayWatchMs = 1000;
 // Said once when the first poll tick finds no notification area to put the icon in.
 const char* const kNoSystemTray = "--brak obszaru powiadomie\xF1, okno zostaje na ekranie";
 
@@ -53,6 +54,8 @@ TFiskalna::TFiskalna(platform::MessageBoxes& boxes, std::filesystem::path logFil
   BuildMenu();
   trayIcon_.setIcon(ProgramIcon());
   trayIcon_.setToolTip(platform::ApplicationTitle().left(kTipLength));
+  trayWatch_.setInterval(kTrayWatchMs);
+  connect(&trayWatch_, &QTimer::timeout, this, [this] { WatchNotificationArea(); });
   // Only a left-button press (Trigger) opens the menu; no context menu is set.
   connect(&trayIcon_, &QSystemTrayIcon::activated, this, [this](auto reason) {
     if (reason == QSystemTrayIcon::Trigger) popupMenu1_.popup(QCursor::pos());
@@ -119,14 +122,38 @@ bool TFiskalna::ShowTrayIcon() {
   if (!headless_) {
     // Hidden with no icon to bring it back, the program could be neither seen nor ended.
     if (!systemTrayAvailable_()) {
-      if (!noSystemTrayLogged_) memo_.AddLine(kNoSystemTray);
-      noSystemTrayLogged_ = true;
+      SayNoNotificationAreaOnce();
       return false;
     }
     trayIcon_.show();
+    trayWatch_.start();
   }
   hide();
   return true;
+}
+
+// The icon stays set to be shown all along: Qt puts it back in by itself when a notification area
+// appears again.
+void TFiskalna::WatchNotificationArea() {
+  const bool available = systemTrayAvailable_();
+  if (!available && !isVisible()) {
+    SayNoNotificationAreaOnce();
+    shownForMissingTray_ = true;
+    ShowAtStart();
+  } else if (available && shownForMissingTray_) {
+    shownForMissingTray_ = false;
+    if (!restored_) hide();
+  }
+}
+
+void TFiskalna::SayNoNotificationAreaOnce() {
+  if (!noSystemTrayLogged_) memo_.AddLine(kNoSystemTray);
+  noSystemTrayLogged_ = true;
+}
+
+void TFiskalna::RemoveTrayIcon() {
+  trayWatch_.stop();
+  trayIcon_.hide();
 }
 
 void TFiskalna::ShowAtStart() {
@@ -142,9 +169,14 @@ void TFiskalna::ShowAtStart() {
 
 void TFiskalna::Przywroc1Click() {
   if (headless_) return;
+  restored_ = true;
   ShowAtStart();
   raise();
   activateWindow();
+  if (errorPopup_ && errorPopup_->isVisible()) {
+    errorPopup_->raise();
+    errorPopup_->activateWindow();
+  }
 }
 
 void TFiskalna::Zakoncz1Click() {

@@ -2,7 +2,9 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QToolButton>
 #include <QWidget>
 #include <filesystem>
@@ -23,6 +25,10 @@ namespace server::ui {
 // and its menu PopupMenu1, the log save and shutdown. Main thread only; it keeps references to
 // the message boxes and the clock, which must outlive it. Headless, the window and the icon are
 // never shown and every log line also goes to standard error.
+//
+// Once the icon is in the notification area the window is hidden; the area is then looked at
+// every second (Qt tells nobody when it goes), and while it is gone the window is on screen again,
+// so that the program stays reachable, until the icon is back.
 class TFiskalna final : public QWidget, public StatusWindow {
  public:
   // logFile: the log file on this machine (DriveC's map of kLogFile). systemTrayAvailable tells
@@ -40,6 +46,11 @@ class TFiskalna final : public QWidget, public StatusWindow {
   void SetLabels(const StatusLabels& labels) override;
   // Without a notification area the window stays on screen and the log view says so, once.
   bool ShowTrayIcon() override;
+  // What the timer does every second once the icon is in: shows the window while the
+  // notification area is gone and hides it again when the area is back (unless "Przywroc" has
+  // shown it, which keeps it on screen).
+  void WatchNotificationArea();
+  const QTimer& NotificationAreaWatch() const { return trayWatch_; }
 
   // Shows the window centred on the screen, as the event loop does at start; headless it stays
   // hidden.
@@ -51,7 +62,9 @@ class TFiskalna final : public QWidget, public StatusWindow {
   void SetStopRequestHandler(std::function<void()> handler) {
     stopRequestHandler_ = std::move(handler);
   }
-  void RemoveTrayIcon() { trayIcon_.hide(); }
+  void RemoveTrayIcon();
+  // The error popup, which "Przywroc" brings to the front after the window while it is open.
+  void SetErrorPopup(QWidget* popup) { errorPopup_ = popup; }
 
   // The menu entries' handlers.
   void Przywroc1Click();
@@ -72,6 +85,7 @@ class TFiskalna final : public QWidget, public StatusWindow {
   QLabel* AddLabel(const char* name, int x, int y, const std::string& text);
   void PlaceLabel3();
   void Shutdown();
+  void SayNoNotificationAreaOnce();
 
   platform::MessageBoxes& boxes_;
   bool headless_;
@@ -91,6 +105,10 @@ class TFiskalna final : public QWidget, public StatusWindow {
   std::function<void()> stopRequestHandler_;
   bool shutdownStarted_ = false;
   bool shownBefore_ = false;
+  bool restored_ = false;             // "Przywroc" has shown the window for good
+  bool shownForMissingTray_ = false;  // the watch showed it while the area was gone
+  QTimer trayWatch_;
+  QPointer<QWidget> errorPopup_;
 };
 
 }  // namespace server::ui

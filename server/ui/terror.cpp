@@ -1,5 +1,6 @@
 #include "server/ui/terror.h"
 
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMouseEvent>
 
@@ -50,7 +51,8 @@ Terror::Terror(platform::MainThread& mainThread, bool headless)
       panel1_(this),
       shape1_(kOrange, Qt::black, 5, &panel1_) {
   setWindowTitle(QStringLiteral("error"));
-  setModal(true);
+  // Behind another application's window the popup would hold every print job unseen.
+  setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint);
   resize(568, 287);
   move(kDesignedTopLeft);
   QPalette palette = this->palette();
@@ -92,8 +94,22 @@ void Terror::ShowModal(const std::string& label4Text) {
       }
       return;
     }
-    exec();
+    WaitUntilClosed();
   });
+}
+
+// Not modal: an application-modal popup would also block the tray icon and its menu, the
+// operator's one way to the program. The job waits in a loop of its own instead, in which the
+// timer, the work handed over by other threads and the user's input go on as in the main loop.
+// Quitting the application ends the wait as well; the popup is then hidden.
+void Terror::WaitUntilClosed() {
+  QEventLoop wait;
+  // Every way of closing it (a click, the close box) ends in QDialog::done.
+  const auto closed = connect(this, &QDialog::finished, &wait, &QEventLoop::quit);
+  show();
+  wait.exec();
+  disconnect(closed);
+  hide();
 }
 
 // Placed before the window system maps it, so the popup never shows off the screen; it comes to

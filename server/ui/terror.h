@@ -14,13 +14,15 @@
 
 namespace server::ui {
 
-// The error popup `error`: an orange panel with five centred texts, shown modally when a VAT rate
-// is missing in the printer. A left click on any text, the release of any mouse button over the
-// orange area or a click that reaches the window itself closes it. It opens on the primary screen
-// (or the one given to SetTargetScreen) at its designed place when it fits there, else centred in
-// that screen's available area, and comes to the front with the focus. ShowModal may be called from
-// any thread (it runs on the main thread); everything else is main thread only. Keeps a reference
-// to the main thread, which must outlive it.
+// The error popup `error`: an orange panel with five centred texts, shown when a VAT rate is
+// missing in the printer; the job that shows it waits until it is closed. A left click on any text,
+// the release of any mouse button over the orange area or a click that reaches the window itself
+// closes it. It opens on the primary screen (or the one given to SetTargetScreen) at its designed
+// place when it fits there, else centred in that screen's available area, comes to the front with
+// the focus and stays above other windows while it is open. It blocks no other window: the tray
+// icon and its menu stay usable. ShowModal may be called from any thread (it runs on the main
+// thread); everything else is main thread only. Keeps a reference to the main thread, which must
+// outlive it.
 class Terror final : public QDialog, public ErrorPopup {
  public:
   explicit Terror(platform::MainThread& mainThread, bool headless = platform::IsHeadless());
@@ -45,6 +47,8 @@ class Terror final : public QDialog, public ErrorPopup {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  void WaitUntilClosed();
+
   platform::MainThread& mainThread_;
   bool headless_;
   QFrame panel1_;

@@ -84,19 +84,34 @@ TEST_F(ErrorPopupTest, ClosesOnAClickOnATextAButtonReleaseOverTheShapeOrAClickOn
   }
 }
 
-TEST_F(ErrorPopupTest, ShownModallyWithItsCallersThirdTextUntilClosed) {
-  bool wasModal = false;
+// It blocks no window (the tray icon and its menu stay usable), stays above the others while it is
+// open, and the caller waits until it is closed.
+TEST_F(ErrorPopupTest, ShownOnTopWithoutModalityWithItsCallersThirdTextUntilClosed) {
+  bool onTop = false;
+  bool blocksOthers = true;
   QString third;
   QTimer::singleShot(0, [&] {
-    wasModal = QApplication::activeModalWidget() == &popup;
+    onTop = popup.isVisible() && (popup.windowFlags() & Qt::WindowStaysOnTopHint);
+    blocksOthers =
+        popup.windowModality() != Qt::NonModal || QApplication::activeModalWidget() != nullptr;
     third = popup.Labels()[2]->text();
     QTest::mouseClick(popup.Labels()[4], Qt::LeftButton);
   });
   popup.ShowModal(
       "Stawka 7% nie wyst\xEApuje w urz\xB9"
       "dzeniu fiskalnym.");
-  EXPECT_TRUE(wasModal);
+  EXPECT_TRUE(onTop);
+  EXPECT_FALSE(blocksOthers);
   EXPECT_EQ(third, QString::fromUtf8("Stawka 7% nie występuje w urządzeniu fiskalnym."));
+  EXPECT_FALSE(popup.isVisible());
+}
+
+// The stop sequence quits the event loop while a job may wait for the popup: the job goes on.
+TEST_F(ErrorPopupTest, QuittingTheApplicationEndsTheWaitAndHidesThePopup) {
+  EXPECT_TRUE(ui_tests::QuitsWithinLoop([&] {
+    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+    popup.ShowModal("x");
+  }));
   EXPECT_FALSE(popup.isVisible());
 }
 

@@ -25,12 +25,13 @@ TEST(Screenshots, StatusWindowAndErrorPopup) {
   ui_tests::StatusWindowParts parts;
   TFiskalna& window = parts.window;
   window.SetLabels({"192.168.1.10", "1.0.0 (0) POSNET", "/var/lib/pos/pos.fdb", ""});
-  window.Memo().AddLine("Nas\xB3uchiwanie...");
-  window.Memo().AddLine("*** BEGIN 12/17/26 14:05:09 POSNET#1024#1");
-  window.Memo().AddLine(
-      "Stawka 22% nie wyst\xEApuje w urz\xB9"
-      "dzeniu fiskalnym. Paragon "
-      "zostanie anulowany.");
+  // What the log view holds once a terminal's request for sample order 1001 has reached the
+  // printer with logging on: the lines the program writes, the date and time in the C locale.
+  for (const char* line : {"Nas\xB3uchiwanie...", "*** BEGIN 12/17/26 10:15:02", "1 - PRT",
+                           "1001 - ORD", "POSNET - DRK", "--- END", "**Proba podlaczenia portu:1",
+                           "**Udane podlaczenie portu:1", "begin", "-tr start", "-tr ln:1"}) {
+    window.Memo().AddLine(line);
+  }
   const QPixmap statusWindow = window.grab();
   EXPECT_EQ(statusWindow.size(), QSize(284, 258));
   Keep(statusWindow, "status-window.png");

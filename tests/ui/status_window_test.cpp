@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QScreen>
+#include <QTest>
 
 #include "platform/desktop/application_title.h"
 #include "server/poll.h"
@@ -125,6 +126,60 @@ TEST_F(StatusWindowTest, WithoutANotificationAreaTheWindowStaysUntilOneAppears) 
   poll.TdrukTimer();
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(window.Memo().ShownLines(), saidOnce);
+}
+
+// The notification area can go after the icon went in (its host ended): the window is on screen
+// while it is gone and hides again when it is back, as at the first tick; "Przywroc" keeps it on
+// screen for good, and the stop removes the icon and ends the watch.
+TEST_F(StatusWindowTest, WhileTheNotificationAreaIsGoneTheWindowIsOnScreen) {
+  const std::string saidOnce = "--brak obszaru powiadomie\xF1, okno zostaje na ekranie";
+  const struct Step {
+    const char* what;
+    std::function<void(TFiskalna&)> act;
+    bool trayAvailable;
+    bool windowShown;
+  } steps[] = {
+      {"the icon goes in", [](TFiskalna& w) { w.ShowTrayIcon(); }, true, false},
+      {"the area is gone", [](TFiskalna& w) { w.WatchNotificationArea(); }, false, true},
+      {"still gone", [](TFiskalna& w) { w.WatchNotificationArea(); }, false, true},
+      {"the area is back", [](TFiskalna& w) { w.WatchNotificationArea(); }, true, false},
+      {"still there", [](TFiskalna& w) { w.WatchNotificationArea(); }, true, false},
+      {"gone again", [](TFiskalna& w) { w.WatchNotificationArea(); }, false, true},
+      {"back again", [](TFiskalna& w) { w.WatchNotificationArea(); }, true, false},
+      {"Przywroc", [](TFiskalna& w) { w.Przywroc1Click(); }, true, true},
+      {"gone after Przywroc", [](TFiskalna& w) { w.WatchNotificationArea(); }, false, true},
+      {"back after Przywroc", [](TFiskalna& w) { w.WatchNotificationArea(); }, true, true},
+  };
+  window.ShowAtStart();
+  const QPoint centred = window.pos();
+  for (const Step& step : steps) {
+    systemTrayAvailable = step.trayAvailable;
+    step.act(window);
+    EXPECT_EQ(window.isVisible(), step.windowShown) << step.what;
+    EXPECT_TRUE(window.TrayIcon().isVisible()) << step.what;  // Qt puts it back in by itself
+    EXPECT_TRUE(window.NotificationAreaWatch().isActive()) << step.what;
+  }
+  EXPECT_EQ(window.pos(), centred);
+  EXPECT_EQ(window.Memo().ShownLines(), std::vector<std::string>{saidOnce});
+  EXPECT_EQ(window.NotificationAreaWatch().interval(), 1000);
+
+  window.RemoveTrayIcon();
+  EXPECT_FALSE(window.NotificationAreaWatch().isActive());
+}
+
+// The watch runs on its own timer from the icon step on; it does not run before, nor headless.
+TEST_F(StatusWindowTest, TheTimerBringsTheWindowBackWhenTheNotificationAreaGoes) {
+  window.ShowAtStart();
+  EXPECT_FALSE(window.NotificationAreaWatch().isActive());
+  ASSERT_TRUE(window.ShowTrayIcon());
+  systemTrayAvailable = false;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.isVisible(); }, 10000));
+  systemTrayAvailable = true;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 10000));
+
+  TFiskalna headless(boxes, file, clock, /*headless=*/true, [] { return false; });
+  EXPECT_TRUE(headless.ShowTrayIcon());
+  EXPECT_FALSE(headless.NotificationAreaWatch().isActive());
 }
 
 TEST_F(StatusWindowTest, OnlyALeftButtonPressOnTheIconOpensTheMenuAtTheCursor) {

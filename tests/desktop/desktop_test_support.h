@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QColor>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QRect>
+#include <QScreen>
+#include <string>
+
+#include "tests/desktop/virtual_desktop.h"
+
+namespace desktop_tests {
+
+// The other application: a green window over most of the screen, started as a program of its own
+// (this test program with the flag below), so that the window manager treats it as another
+// application's window.
+inline constexpr const char* kOtherApplicationFlag = "--other-application";
+inline const QColor kOtherColour(0, 160, 0);
+inline const QRect kOtherGeometry(100, 50, 1100, 800);
+
+class OtherApplication {
+ public:
+  OtherApplication() : process_({"/proc/self/exe", kOtherApplicationFlag}) {}
+
+ private:
+  ChildProcess process_;
+};
+
+// The desktop that main started, or none with the reason why.
+inline std::string& SkipReasonStore() {
+  static std::string reason;
+  return reason;
+}
+inline void SetSkipReason(std::string reason) {
+  SkipReasonStore() = std::move(reason);
+}
+inline const std::string& SkipReason() {
+  return SkipReasonStore();
+}
+inline VirtualDesktop*& DesktopStore() {
+  static VirtualDesktop* desktop = nullptr;
+  return desktop;
+}
+inline void SetDesktop(VirtualDesktop* desktop) {
+  DesktopStore() = desktop;
+}
+inline VirtualDesktop* Desktop() {
+  return DesktopStore();
+}
+
+// The colour that the screen shows at a point: what the user sees there, whichever window it is.
+inline QColor OnScreen(const QPoint& global) {
+  return QGuiApplication::primaryScreen()
+      ->grabWindow(0, global.x(), global.y(), 1, 1)
+      .toImage()
+      .pixelColor(0, 0);
+}
+
+}  // namespace desktop_tests
