@@ -3,7 +3,8 @@
 # 127.0.0.1, creates the sample point-of-sale database, starts the printer simulator as COM1,
 # writes a sample INI file and secrets file under run/, and starts fiskalna against them.
 # Without a display it runs headless and writes its log lines to standard error.
-# Ctrl+C (or "Zakoncz" in the tray menu) ends it and stops the server and the simulator.
+# Ctrl+C (or "Zakoncz" in the tray menu) ends it and stops the server and the simulator; a second
+# Ctrl+C while it ends its running job ends it at once.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FISKALNA_BUILD_DIR:-$root/build}
@@ -18,8 +19,12 @@ source "$root/tools/db/test-server.sh"
 simulator_pid=
 fiskalna_pid=
 cleanup() {
+  # fiskalna ends its running job first (up to 40 s on a silent printer); a second Ctrl+C meanwhile
+  # asks it again, which ends it at once.
+  trap '[ -z "$fiskalna_pid" ] || kill "$fiskalna_pid" 2>/dev/null || true' INT TERM
   for pid in $fiskalna_pid $simulator_pid; do
-    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
+    kill "$pid" 2>/dev/null || continue
+    while kill -0 "$pid" 2>/dev/null; do wait "$pid" 2>/dev/null || true; done
   done
   fiskalna_test_server_stop
 }
