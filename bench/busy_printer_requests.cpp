@@ -15,6 +15,7 @@
 #include "bench/bench_program.h"
 #include "tests/intake/test_client.h"
 #include "tests/integration/program/program_run.h"
+#include "tests/integration/program/silent_printer_run.h"
 #include "tests/support/test_database.h"
 #include "tools/simulator/printer_simulator.h"
 
@@ -45,27 +46,19 @@ Outcome Request(const programtest::ProgramRun& run, int order) {
 }  // namespace
 
 int main() {
-  testsupport::TestDatabase database(testsupport::TestDatabase::Contents::kSchemaOnly);
-  programtest::ProgramRun run;
-  simulator::PrinterSimulator silent(run.Dir().string(), 1);
-  silent.SetBehaviour(simulator::Behaviour::kSilent);
-  run.WriteIni(database.Params().databaseName);
-  run.Start();
-  if (!run.WaitForStderr("Nasłuchiwanie...")) {
-    std::fprintf(stderr, "the program did not start:\n%s\n", run.Stderr().c_str());
+  programtest::SilentPrinterRun p;
+  if (!p.Start()) {
+    std::fprintf(stderr, "the program did not start:\n%s\n", p.run.Stderr().c_str());
     return 1;
   }
-  database.Execute(
-      "insert into paragony (orders_id, terminal_id, poprawny, fiskalna, port) "
-      "values (-100, 1, 'Z', 'POSNET', 1)");
-  if (!silent.WaitForStatusRequests(1, std::chrono::seconds(20))) {
-    std::fprintf(stderr, "no poll job started:\n%s\n", run.Stderr().c_str());
+  if (!p.StartJob()) {
+    std::fprintf(stderr, "no poll job started:\n%s\n", p.run.Stderr().c_str());
     return 1;
   }
   std::vector<Outcome> outcomes(kTerminals);
   std::vector<std::thread> terminals;
   for (int i = 0; i < kTerminals; ++i) {
-    terminals.emplace_back([&, i] { outcomes[i] = Request(run, i + 1); });
+    terminals.emplace_back([&, i] { outcomes[i] = Request(p.run, i + 1); });
   }
   for (auto& terminal : terminals) terminal.join();
   double slowestAnswer = 0, slowestClose = 0;

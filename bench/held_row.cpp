@@ -11,10 +11,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "tests/integration/jobs/jobs_fixture.h"
+#include "tests/support/other_transaction.h"
 
 namespace {
 
@@ -35,13 +37,10 @@ void Run(bool locked, int seconds) {
   f.Insert(1002, 2, "T", "POSNET", 1, 0);
   f.Insert(1001, 2, "T", "POSNET", 1, 1);
   f.Insert(-100, 2, "Z", "POSNET", 1, 2);
-  auto pos = platform::db::NewFirebirdDatabase(f.database.Params());
-  pos->Connect();
-  auto holding = pos->NewTransaction();
-  auto update = holding->NewDataSet();
+  std::optional<testsupport::RowsHeld> held;
   if (locked) {
-    update->SetSql("update paragony set kolejka = kolejka where orders_id = 1002");
-    update->ExecSql();
+    held.emplace(f.database.Params(),
+                 "update paragony set kolejka = kolejka where orders_id = 1002");
   } else {
     f.database.Execute("create exception kept 'kept'");
     f.database.Execute(
@@ -70,7 +69,7 @@ void Run(bool locked, int seconds) {
     }
     std::this_thread::sleep_until(tickStart + std::chrono::seconds(1));
   }
-  holding->Rollback();
+  held.reset();
   std::printf(
       "removal %s: longest tick %.2f s; held row tried %d times in %d s, %.1f %% of the time; "
       "receipt behind it printed after %.1f s, daily closing after %.1f s\n",

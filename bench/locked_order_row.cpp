@@ -7,31 +7,26 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "tests/integration/jobs/jobs_fixture.h"
+#include "tests/support/other_transaction.h"
 
 namespace {
 
 // One tick of the poll that prints order 1001, in seconds; the order's row locked when asked.
 double TimedTick(bool locked) {
   jobstest::JobsOnServer f(testsupport::TestDatabase::Contents::kSampleData, {});
-  f.state.settings.TerminalId = "2";
   f.log.SetEnabled(false);
   f.Insert(1001, 2, "T", "POSNET", 1, 0);
-  auto pos = platform::db::NewFirebirdDatabase(f.database.Params());
-  pos->Connect();
-  auto holding = pos->NewTransaction();
-  auto update = holding->NewDataSet();
+  std::optional<testsupport::RowsHeld> held;
   if (locked) {
-    update->SetSql("update orders set orders_table = orders_table where orders_id = 1001");
-    update->ExecSql();
+    held.emplace(f.database.Params(),
+                 "update orders set orders_table = orders_table where orders_id = 1001");
   }
   const auto start = std::chrono::steady_clock::now();
   f.poll.TdrukTimer();
-  const double took =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  holding->Rollback();
-  return took;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace

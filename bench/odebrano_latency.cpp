@@ -19,6 +19,7 @@
 #include "bench/bench_program.h"
 #include "tests/intake/test_client.h"
 #include "tests/integration/program/program_run.h"
+#include "tests/integration/program/silent_printer_run.h"
 #include "tests/support/test_database.h"
 #include "tools/simulator/printer_simulator.h"
 
@@ -75,13 +76,9 @@ void Print(const char* condition, std::vector<double> ms) {
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
   const int idleRequests = argc > 2 ? std::atoi(argv[2]) : 100;
-  testsupport::TestDatabase database(testsupport::TestDatabase::Contents::kSchemaOnly);
-  ProgramRun run;
-  simulator::PrinterSimulator silent(run.Dir().string(), 1);
-  silent.SetBehaviour(simulator::Behaviour::kSilent);
-  run.WriteIni(database.Params().databaseName);
-  run.Start();
-  if (!run.WaitForStderr("Nasłuchiwanie...")) {
+  programtest::SilentPrinterRun p;
+  const ProgramRun& run = p.run;
+  if (!p.Start()) {
     std::fprintf(stderr, "the program did not start:\n%s\n", run.Stderr().c_str());
     return 1;
   }
@@ -95,13 +92,11 @@ int main(int argc, char** argv) {
   Print("odebrano, idle main thread", idle);
 
   // kolejka -1 keeps the closing first in the queue, before the requests' rows.
-  database.Execute(
-      "insert into paragony (orders_id, terminal_id, poprawny, fiskalna, port, kolejka) "
-      "values (-100, 1, 'Z', 'POSNET', 1, -1)");
+  programtest::QueueDailyClosing(p.database, -1);
   std::vector<double> busy;
   for (int round = 0; round < rounds; ++round) {
     // A new job has started probing the silent printer.
-    if (!silent.WaitForStatusRequests(silent.StatusRequests().size() + 1, seconds(120))) {
+    if (!p.printer.WaitForStatusRequests(p.printer.StatusRequests().size() + 1, seconds(120))) {
       std::fprintf(stderr, "no poll job started:\n%s\n", run.Stderr().c_str());
       return 1;
     }

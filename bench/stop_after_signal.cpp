@@ -13,6 +13,7 @@
 
 #include "bench/bench_program.h"
 #include "tests/integration/program/program_run.h"
+#include "tests/integration/program/silent_printer_run.h"
 #include "tests/support/test_database.h"
 #include "tools/simulator/printer_simulator.h"
 
@@ -23,20 +24,11 @@ using std::chrono::seconds;
 
 // One run: the seconds from the signal to the exit, or -1 when something went wrong.
 double OneRun(int intoTheJob) {
-  testsupport::TestDatabase database(testsupport::TestDatabase::Contents::kSchemaOnly);
-  ProgramRun run;
-  simulator::PrinterSimulator silent(run.Dir().string(), 1);
-  silent.SetBehaviour(simulator::Behaviour::kSilent);
-  run.WriteIni(database.Params().databaseName);
-  run.Start();
-  if (!run.WaitForStderr("Nasłuchiwanie...")) return -1;
-  for (int kolejka = 0; kolejka < 3; ++kolejka) {
-    database.Execute(
-        "insert into paragony (orders_id, terminal_id, poprawny, fiskalna, port, kolejka) "
-        "values (-100, 1, 'Z', 'POSNET', 1, :q)",
-        {{"q", std::int64_t{kolejka}}});
-  }
-  if (!silent.WaitForStatusRequests(1, seconds(20))) return -1;
+  programtest::SilentPrinterRun p;
+  ProgramRun& run = p.run;
+  if (!p.Start()) return -1;
+  for (int kolejka = 0; kolejka < 3; ++kolejka) programtest::QueueDailyClosing(p.database, kolejka);
+  if (!p.printer.WaitForStatusRequests(1, seconds(20))) return -1;
   std::this_thread::sleep_for(seconds(intoTheJob));
   run.Signal(SIGTERM);
   const auto signalled = std::chrono::steady_clock::now();
@@ -44,7 +36,7 @@ double OneRun(int intoTheJob) {
   const double took =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
   std::printf("  exit %.1f s after SIGTERM, %zu status requests in all\n", took,
-              silent.StatusRequests().size());
+              p.printer.StatusRequests().size());
   return took;
 }
 

@@ -218,8 +218,8 @@ void PrintJobFrame::Run(const PrintJobSteps& steps) {
     deletionError = job->DeletionError();
   } catch (...) {
     // Error exit: the port closed, the objects freed, the guard released; the error goes on. An
-    // error after the guard was released (a failing log save at the normal end) must not touch
-    // the port, which may belong to the job that holds the guard now.
+    // error after the guard was released (a rollback that fails while the objects are freed) must
+    // not touch the port, which may belong to the job that holds the guard now.
     if (hold.Taken()) ClosePortAfterError(services_.link, job ? &*job : nullptr);
     try {
       if (job) job->FreeDatabaseObjects();

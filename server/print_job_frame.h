@@ -32,7 +32,7 @@ enum class Deletion {
 
 // The job's rows could not be removed, so it printed nothing and its row stays queued. Thrown by
 // the frame once the job has ended normally (port closed, guard released, "end", log saved), so
-// the poll shows it as it shows a failing tick. The message is the database's.
+// that its caller can say it and set the row aside. The message is the database's.
 class JobRowsKept : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

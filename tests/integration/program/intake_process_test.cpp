@@ -17,7 +17,8 @@
 
 #include "tests/intake/test_client.h"
 #include "tests/integration/program/program_run.h"
-#include "tests/support/table_reservation.h"
+#include "tests/integration/program/silent_printer_run.h"
+#include "tests/support/other_transaction.h"
 #include "tests/support/test_database.h"
 #include "tools/simulator/printer_simulator.h"
 
@@ -198,27 +199,11 @@ TEST(IntakeProcessTest, FieldThatIsNoWholeNumberIsNeitherAnsweredNorStored) {
   EXPECT_FALSE(Holds(run.Stderr(), " - ORD"));
 }
 
-// The program with a silent printer on COM1 and a daily closing that the poll has started on it:
-// the job holds the main thread in its status reads for about 40 s.
-struct ProgramInASilentPrinterJob {
-  ProgramInASilentPrinterJob() { silent.SetBehaviour(simulator::Behaviour::kSilent); }
-  // False when the program did not start or the job did not begin probing the printer.
-  bool Start() {
-    if (!StartListening(run, database.Params().databaseName)) return false;
-    database.Execute(
-        "insert into paragony (orders_id, terminal_id, poprawny, fiskalna, port) "
-        "values (-100, 1, 'Z', 'POSNET', 1)");
-    return silent.WaitForStatusRequests(1, seconds(20));
-  }
-
-  testsupport::TestDatabase database{testsupport::TestDatabase::Contents::kSchemaOnly};
-  ProgramRun run;
-  simulator::PrinterSimulator silent{run.Dir().string(), 1};
-};
-
 TEST(IntakeProcessTest, RequestIsAnsweredWhileAPollJobProbesASilentPrinter) {
-  ProgramInASilentPrinterJob p;
+  programtest::SilentPrinterRun p;
   ASSERT_TRUE(p.Start()) << p.run.Stderr();
+  // The daily closing on COM1 waits for status answers on the main thread for about 40 s.
+  ASSERT_TRUE(p.StartJob()) << p.run.Stderr();
 
   TestClient client(ProgramRun::kPort, p.run.ListenAddress());
   client.Send("POSNET#1#2\r\n");
@@ -274,9 +259,7 @@ TEST(IntakeProcessTest, ControlBytesFromTheNetworkShowInCaretNotationInTheLog) {
   EXPECT_EQ(Exchange(run, "AB\x1b[2J\x07\rC#1"), "");
   EXPECT_EQ(Exchange(run, "\x1b[2J\x07X\rY-MODEL-TOO-LONG-FOR-IT#6#1"), "");
   EXPECT_EQ(Exchange(run, "\x1b[2J\x07P\rS#5#1"), "odebrano\r\n");
-  ASSERT_TRUE(run.WaitFor([&] { return Holds(fakes::ReadBytes(run.Dir() / "fisk.log"), "ZAPIS"); },
-                          seconds(20)))
-      << run.Stderr();
+  ASSERT_TRUE(run.WaitForLogFile("ZAPIS", seconds(20))) << run.Stderr();
 
   // Values are stored as they came.
   const auto rows = database.Query("select fiskalna from paragony", {"fiskalna"});
@@ -327,8 +310,9 @@ TEST(IntakeProcessTest, RequestWhileTheJobTableIsReservedEndsUnansweredWithinThe
 // the printer busy: each is answered and its connection closed at once, so no request takes a slot
 // until the job ends and a twelfth terminal is served as fast as the first.
 TEST(IntakeProcessTest, WithLoggingOnABusyPrinterHoldsNoConnectionSlot) {
-  ProgramInASilentPrinterJob p;
+  programtest::SilentPrinterRun p;
   ASSERT_TRUE(p.Start()) << p.run.Stderr();
+  ASSERT_TRUE(p.StartJob()) << p.run.Stderr();
   const auto start = std::chrono::steady_clock::now();
   for (int request = 1; request <= 12; ++request) {
     EXPECT_EQ(Exchange(p.run, "POSNET#" + std::to_string(request) + "#1"), "odebrano\r\n")

@@ -13,6 +13,7 @@
 
 #include "platform/firebird/database.h"
 #include "tests/integration/program/program_run.h"
+#include "tests/support/other_transaction.h"
 #include "tests/support/test_database.h"
 #include "tools/simulator/printer_simulator.h"
 
@@ -72,24 +73,10 @@ struct ProgramWithPrinter {
   simulator::PrinterSimulator printer{run.Dir().string(), 1};
 };
 
-// Another connection that holds order 1001's row in an open transaction, as the point-of-sale
-// side may while it edits the order; rolled back when destroyed.
-struct OrderRowHeld {
-  explicit OrderRowHeld(const TestDatabase& database)
-      : pos(platform::db::NewFirebirdDatabase(database.Params())) {
-    pos->Connect();
-    holding = pos->NewTransaction();
-    auto update = holding->NewDataSet();
-    update->SetSql("update orders set orders_table = orders_table where orders_id = 1001");
-    update->ExecSql();
-  }
-  ~OrderRowHeld() { holding->Rollback(); }
-  OrderRowHeld(const OrderRowHeld&) = delete;
-  OrderRowHeld& operator=(const OrderRowHeld&) = delete;
-
-  std::unique_ptr<platform::db::Database> pos;
-  std::unique_ptr<platform::db::Transaction> holding;
-};
+// Holds order 1001's row for another connection (testsupport::RowsHeld), as the point-of-sale side
+// may while it edits the order.
+const char* const kHoldOrder1001 =
+    "update orders set orders_table = orders_table where orders_id = 1001";
 
 // Each daily closing is a record in the printer's write-once fiscal memory.
 TEST(JobsProcessTest, AReportRowIsPrintedOnceWhateverItsOrderId) {
@@ -189,7 +176,7 @@ TEST(JobsProcessTest, BadOrderDataPrintsNothingKeepsItsRowAndHoldsUpNoOther) {
 // time, the printed receipt's failed booking is said, and the queue goes on.
 TEST(JobsProcessTest, ALockedOrderRowHoldsTheJobBrieflyAndTheLostBookingIsSaid) {
   ProgramWithPrinter p;
-  auto held = std::make_optional<OrderRowHeld>(p.database);
+  std::optional<testsupport::RowsHeld> held(std::in_place, p.database.Params(), kHoldOrder1001);
   p.Start();
   p.Queue(1001, "T", 0);
   p.Queue(-100, "Z", 1);
@@ -222,13 +209,7 @@ TEST(JobsProcessTest, AReceiptThePrinterNeverGotIsQueuedAgainAndPrintsInFullOnce
   ASSERT_TRUE(p.run.WaitForStderr(unfinished, 60s)) << p.run.Stderr();
   EXPECT_EQ(p.BodiesLike("trend"), 0u);
   EXPECT_EQ(p.Counter(1001), Value{std::int64_t{-100}});
-  ASSERT_TRUE(ProgramRun::WaitFor(
-      [&] {
-        const auto lines = p.run.LogFileLines();
-        return std::any_of(lines.begin(), lines.end(),
-                           [&](const auto& line) { return line.rfind(unfinished, 0) == 0; });
-      },
-      10s))
+  ASSERT_TRUE(p.run.WaitForLogFileLine(unfinished, 10s))
       << "logging is off, yet the line is in fisk.log";
 
   simulator::PrinterSimulator back(p.run.Dir().string(), 1);
@@ -293,19 +274,12 @@ TEST(JobsProcessTest, AReceiptLeavesAReportRowThatCarriesItsOrderId) {
 TEST(JobsProcessTest, WithLoggingOffAFailedBookingReachesTheLogFileAtOnce) {
   ProgramWithPrinter p;
   p.run.WriteIni(p.database.Params().databaseName, "logowanie=0\n");
-  const OrderRowHeld held(p.database);
+  const testsupport::RowsHeld held(p.database.Params(), kHoldOrder1001);
   p.Start();
   p.Queue(1001, "T", 0);
   // The log view wraps the line at its width, and the file holds it as the view shows it.
   const std::string line = "  NIEUDANE KSIEGOWANIE zamowienia 1001:";
-  ASSERT_TRUE(ProgramRun::WaitFor(
-      [&] {
-        const auto lines = p.run.LogFileLines();
-        return std::any_of(lines.begin(), lines.end(),
-                           [&](const auto& l) { return l.rfind(line, 0) == 0; });
-      },
-      30s))
-      << p.run.Stderr();
+  ASSERT_TRUE(p.run.WaitForLogFileLine(line, 30s)) << p.run.Stderr();
   const auto lines = p.run.LogFileLines();
   EXPECT_EQ(lines.back(), "ZAPIS - ");
   EXPECT_NE(fakes::ReadBytes(p.run.Dir() / "fisk.log").find("licznik wydruku fiskalnego nie"),

@@ -85,10 +85,7 @@ TEST(LogProcessTest, ADatabaseMessageOfSeveralLinesKeepsTheLogFilesLineEnds) {
   database.Execute(
       "insert into paragony (orders_id, terminal_id, poprawny, fiskalna, port) "
       "values (-100, 1, 'Z', 'POSNET', 1)");
-  ASSERT_TRUE(ProgramRun::WaitFor(
-      [&] { return fakes::ReadBytes(run.Dir() / "fisk.log").find("ZAPIS") != std::string::npos; },
-      20s))
-      << run.Stderr();
+  ASSERT_TRUE(run.WaitForLogFile("ZAPIS")) << run.Stderr();
   const std::string file = fakes::ReadBytes(run.Dir() / "fisk.log");
   for (std::size_t at = file.find('\n'); at != std::string::npos; at = file.find('\n', at + 1)) {
     ASSERT_TRUE(at > 0 && file[at - 1] == '\r') << "a bare LF at " << at << ":\n" << file;
@@ -110,10 +107,7 @@ TEST(LogProcessTest, ControlBytesFromTheDatabaseShowInCaretNotationInTheLog) {
   database.Execute(
       "insert into paragony (orders_id, terminal_id, poprawny, fiskalna, port) "
       "values (1001, 1, 'T', 'POSNET', 1)");
-  ASSERT_TRUE(ProgramRun::WaitFor(
-      [&] { return fakes::ReadBytes(run.Dir() / "fisk.log").find("ZAPIS") != std::string::npos; },
-      20s))
-      << run.Stderr();
+  ASSERT_TRUE(run.WaitForLogFile("ZAPIS")) << run.Stderr();
   const std::string file = fakes::ReadBytes(run.Dir() / "fisk.log");
   const std::string err = run.Stderr();
   EXPECT_NE(file.find("1001-Sernik^Mna^Gzimno|1\r\n"), std::string::npos) << file;

@@ -119,6 +119,26 @@ class ProgramRun {
     return condition();
   }
 
+  // Waits until fisk.log holds the text (Windows-1250 bytes); false when it does not within the
+  // limit.
+  bool WaitForLogFile(const std::string& text,
+                      std::chrono::seconds limit = std::chrono::seconds(20)) const {
+    return WaitFor(
+        [&] { return fakes::ReadBytes(dir_ / "fisk.log").find(text) != std::string::npos; }, limit);
+  }
+  // Waits until a line of fisk.log (LogFileLines) begins with the text.
+  bool WaitForLogFileLine(const std::string& start,
+                          std::chrono::seconds limit = std::chrono::seconds(20)) const {
+    return WaitFor(
+        [&] {
+          for (const auto& line : LogFileLines()) {
+            if (line.rfind(start, 0) == 0) return true;
+          }
+          return false;
+        },
+        limit);
+  }
+
   // Standard error as the program wrote it (UTF-8).
   std::string Stderr() const { return fakes::ReadBytes(dir_ / "stderr.txt"); }
   // The lines of fisk.log (Windows-1250) without their CR LF; the date and time after "ZAPIS - "

@@ -12,21 +12,17 @@
 
 #include "tests/intake/test_client.h"
 #include "tests/integration/program/program_run.h"
+#include "tests/integration/program/silent_printer_run.h"
 #include "tests/support/test_database.h"
 #include "tools/simulator/printer_simulator.h"
 
 namespace {
 
 using programtest::ProgramRun;
+using programtest::QueueDailyClosing;
+using programtest::SilentPrinterRun;
 using testsupport::TestDatabase;
 using namespace std::chrono_literals;
-
-void QueueDailyClosing(const TestDatabase& database, int kolejka) {
-  database.Execute(
-      "insert into paragony (orders_id, terminal_id, poprawny, fiskalna, port, kolejka) "
-      "values (-100, 1, 'Z', 'POSNET', 1, :q)",
-      {{"q", std::int64_t{kolejka}}});
-}
 
 // A service manager kills a program that has not ended 90 s after its stop signal, possibly in
 // the middle of a receipt: from the signal on no job may start, the running one ends as it
@@ -52,25 +48,12 @@ TEST(StopProcessTest, AStopSignalDuringAJobStartsNoFurtherJob) {
   EXPECT_EQ(database.Query("select orders_id from paragony", {"orders_id"}).size(), 2u);
 }
 
-// The program started on a database, with a printer on COM1 that never answers.
-struct SilentPrinterRun {
-  explicit SilentPrinterRun(TestDatabase::Contents contents) : database(contents) {
-    printer.SetBehaviour(simulator::Behaviour::kSilent);
-    run.WriteIni(database.Params().databaseName);
-    run.Start();
-  }
-  TestDatabase database;
-  ProgramRun run;
-  simulator::PrinterSimulator printer{run.Dir().string(), 1};
-};
-
 // The orderly stop waits for the running job, up to 40 s on a silent printer; a second Ctrl+C or
 // SIGTERM must not have to wait for it.
 TEST(StopProcessTest, ASecondStopSignalDuringAJobEndsTheProgramAtOnce) {
   SilentPrinterRun p(TestDatabase::Contents::kSchemaOnly);
-  ASSERT_TRUE(p.run.WaitForStderr("Nasłuchiwanie...")) << p.run.Stderr();
-  QueueDailyClosing(p.database, 0);
-  ASSERT_TRUE(p.printer.WaitForStatusRequests(1, 10s)) << p.run.Stderr();
+  ASSERT_TRUE(p.Start()) << p.run.Stderr();
+  ASSERT_TRUE(p.StartJob(0, 10s)) << p.run.Stderr();
 
   p.run.Signal(SIGTERM);
   // Two of one kind that wait together are one: the second goes once the first is taken.
@@ -83,7 +66,7 @@ TEST(StopProcessTest, ASecondStopSignalDuringAJobEndsTheProgramAtOnce) {
 // terminal's receipt on a silent printer.
 TEST(StopProcessTest, ASecondStopSignalWhileARequestIsInServiceEndsTheProgramAtOnce) {
   SilentPrinterRun p(TestDatabase::Contents::kSampleData);
-  ASSERT_TRUE(p.run.WaitForStderr("Nasłuchiwanie...")) << p.run.Stderr();
+  ASSERT_TRUE(p.Start()) << p.run.Stderr();
   intaketest::TestClient terminal(ProgramRun::kPort, p.run.ListenAddress());
   terminal.Send("POSNET#1001#1\r\n");
   ASSERT_EQ(terminal.Read(10), "odebrano\r\n") << p.run.Stderr();
@@ -113,10 +96,7 @@ TEST(StopProcessTest, StandardDescriptorsClosedAtStartHoldDevNull) {
     run.LeaveClosedAtStart(closed);
     run.Start();
     // The job's log is saved once it has ended: its lines have been written by then.
-    ASSERT_TRUE(ProgramRun::WaitFor(
-        [&] { return fakes::ReadBytes(run.Dir() / "fisk.log").find("ZAPIS") != std::string::npos; },
-        20s))
-        << "exit status " << run.WaitForExit(0s);
+    ASSERT_TRUE(run.WaitForLogFile("ZAPIS")) << "exit status " << run.WaitForExit(0s);
     for (int fd : closed) EXPECT_EQ(run.DescriptorTarget(fd), "/dev/null") << fd;
     EXPECT_EQ(printer.Frames().size(), 1u);
     run.Signal(SIGTERM);

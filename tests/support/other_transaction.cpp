@@ -1,7 +1,8 @@
-#include "tests/support/table_reservation.h"
+#include "tests/support/other_transaction.h"
 
 #include <ibase.h>
 
+#include <exception>
 #include <vector>
 
 namespace testsupport {
@@ -27,6 +28,23 @@ void Check(const ISC_STATUS* status, const char* what) {
 }
 
 }  // namespace
+
+RowsHeld::RowsHeld(const platform::db::ConnectionParams& params, const std::string& update)
+    : database_(platform::db::NewFirebirdDatabase(params)) {
+  database_->Connect();
+  transaction_ = database_->NewTransaction();
+  auto statement = transaction_->NewDataSet();
+  statement->SetSql(update);
+  statement->ExecSql();
+}
+
+RowsHeld::~RowsHeld() {
+  try {
+    transaction_->Rollback();
+  } catch (const std::exception&) {
+    // The server may be gone; the transaction ends with the connection either way.
+  }
+}
 
 TableReservation::TableReservation(const platform::db::ConnectionParams& params,
                                    const std::string& table) {
