@@ -1,6 +1,7 @@
 #include "server/poll.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/text/str_to_int.h"
@@ -101,8 +102,7 @@ std::optional<Poll::Chosen> Poll::ChooseRow() {
   for (const Chosen& row : waiting) keys.push_back(row.key);
   const auto turn = waiting_.Turn(keys, services_.clock.Now());
   if (!turn) return std::nullopt;
-  return *std::find_if(waiting.begin(), waiting.end(),
-                       [&turn](const Chosen& row) { return row.key == *turn; });
+  return std::move(waiting[*turn]);
 }
 
 void Poll::PassOver(const JobRowReading& reading) {

@@ -63,11 +63,11 @@ std::int32_t PrinterNumber(double value, bool discount, Convert convert) {
   try {
     return convert(value);
   } catch (const platform::ConversionError&) {
-    throw ReceiptDataError((discount ? "rabat " : "kwota ") + NumberText(value) +
-                           (discount ? " za du\xBFy"
-                                     : " za du\xBF"
-                                       "a") +
-                           " dla drukarki");
+    const char* const what = discount ? "rabat " : "kwota ";
+    const char* const tooLarge = discount ? " za du\xBFy dla drukarki"
+                                          : " za du\xBF"
+                                            "a dla drukarki";
+    throw ReceiptDataError(what + NumberText(value) + tooLarge);
   }
 }
 

@@ -10,20 +10,20 @@ bool WaitingRows::Failed(const std::string& key, const std::string& reason, Time
   return newReason;
 }
 
-std::optional<std::string> WaitingRows::Turn(const std::vector<std::string>& keys, Time now) const {
+std::optional<std::size_t> WaitingRows::Turn(const std::vector<std::string>& keys, Time now) const {
   const Entry* turn = nullptr;
-  std::optional<std::string> turnKey;
-  for (const std::string& key : keys) {
-    const auto found = rows_.find(key);
+  std::optional<std::size_t> turnIndex;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const auto found = rows_.find(keys[i]);
     if (found == rows_.end()) continue;
     const Entry& entry = found->second;
     const bool due = now >= entry.retryAt || now < entry.triedAt;
     if (due && (turn == nullptr || entry.tryNo < turn->tryNo)) {
       turn = &entry;
-      turnKey = key;
+      turnIndex = i;
     }
   }
-  return turnKey;
+  return turnIndex;
 }
 
 void WaitingRows::KeepOnly(const std::set<std::string>& present) {

@@ -27,9 +27,9 @@ class WaitingRows {
   bool Failed(const std::string& key, const std::string& reason, Time triedAt, Time retryAt);
   // The row printed, or no longer fails: it waits no more.
   void Forget(const std::string& key) { rows_.erase(key); }
-  // The key whose turn it is at `now`, of the given keys of waiting rows; none when no row is due.
-  // A clock that went back makes every row due.
-  std::optional<std::string> Turn(const std::vector<std::string>& keys, Time now) const;
+  // Which of the given keys of waiting rows has its turn at `now` (its index); none when no row is
+  // due. A clock that went back makes every row due.
+  std::optional<std::size_t> Turn(const std::vector<std::string>& keys, Time now) const;
   // Forgets the rows that are not among those present (gone from the table, or changed).
   void KeepOnly(const std::set<std::string>& present);
 
