@@ -143,17 +143,18 @@ void ConfirmReceipt(PrintJobContext& job, const FiscalReceipt& receipt) {
 // A receipt with a frame that could not be written cannot have been printed as it should, whatever
 // the printer answers now: it is cancelled (the printer may hold it open) and booked as one lost
 // with the port, so the order is marked and prints again in full once a printer answers. The line
-// says it whatever the logging setting says: the printer has to be checked.
+// then says it whatever the logging setting says (the printer has to be checked); a booking that
+// failed has said so before it.
 void BookUnfinishedReceipt(PrintJobContext& job, const FiscalReceipt& receipt) {
-  job.log().Urgent("NIEDOKONCZONY PARAGON zamowienia " + std::to_string(receipt.OrdersId) +
-                   ": blad zapisu do portu COM" + std::to_string(receipt.PortNo) +
-                   ", paragon nie zaliczony jako wydrukowany, zamowienie wraca do kolejki");
   try {
     printer::CancelReceipt(job.link());
   } catch (const std::exception&) {
     // The booking below is what keeps the order; a cancel that cannot go out changes nothing.
   }
   BookConfirmation(job, ConfirmationRow::kPortLost, receipt);
+  job.log().Urgent("NIEDOKONCZONY PARAGON zamowienia " + std::to_string(receipt.OrdersId) +
+                   ": blad zapisu do portu COM" + std::to_string(receipt.PortNo) +
+                   ", paragon nie zaliczony jako wydrukowany, zamowienie wraca do kolejki");
 }
 
 // The job's work after "begin". The printer's rate table is read before the rows are removed, so
