@@ -44,7 +44,7 @@ TFiskalna::TFiskalna(platform::MessageBoxes& boxes, std::filesystem::path logFil
       memo_(&panel1_, headless),
       shape1_(kButtonFace, kBlue, 2, &panel1_),
       speedButton1_(&panel1_),
-      save_(memo_, std::move(logFile), clock) {
+      save_(memo_, std::move(logFile), clock, boxes) {
   // The window is hidden for most of the program's life: that must not end it.
   QApplication::setQuitOnLastWindowClosed(false);
   setWindowTitle(QStringLiteral("Fiskalna"));

@@ -39,8 +39,8 @@ class TFiskalna final : public QWidget, public StatusWindow {
 
   // The log view Memo1.
   LogView& Memo() { return memo_; }
-  // The log save (LogSave::Run on Memo1): false when the file cannot be opened, throws on a
-  // write error.
+  // The log save (LogSave::Run on Memo1): false when the file cannot be opened (said once in the
+  // error box until a save succeeds), throws on a write error.
   bool SaveLog() { return save_.Run(); }
 
   void SetLabels(const StatusLabels& labels) override;

@@ -1,5 +1,5 @@
-// What the program as a process says where the operator looks: a listener that failed, and a
-// database message of several lines in the log file.
+// What the program as a process says where the operator looks: a listener that failed, a log file
+// that cannot be opened, and a database message of several lines in the log file.
 #include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "tests/intake/test_client.h"
@@ -61,6 +62,48 @@ TEST(LogProcessTest, AListenerThatFailedIsSaidWhereAndWhyAndThePollRunsOn) {
       "values (-100, 1, 'Z', 'POSNET', 1)");
   ASSERT_TRUE(printer.WaitForFrames(1, 10s)) << run.Stderr();
   EXPECT_EQ(run.Stderr().find("Nasłuchiwanie..."), std::string::npos) << run.Stderr();
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// A folder where fisk.log should be: no save can open the file, so the lines that must reach it at
+// once would be lost without a word. The error box (standard error without a display) says so
+// once over every save, a job's and an urgent line's, and the printer goes on printing.
+TEST(LogProcessTest, ALogFileThatCannotBeOpenedIsSaidOnceAndThePrintsGoOn) {
+  TestDatabase database(TestDatabase::Contents::kSchemaOnly);
+  ProgramRun run;
+  simulator::PrinterSimulator printer(run.Dir().string(), 1);
+  std::filesystem::create_directory(run.Dir() / "fisk.log");
+  run.WriteIni(database.Params().databaseName);
+  run.Start();
+  ASSERT_TRUE(run.WaitForStderr("Nasłuchiwanie...")) << run.Stderr();
+  for (int closing = 1; closing <= 3; ++closing) {
+    database.Execute(
+        "insert into paragony (orders_id, terminal_id, poprawny, fiskalna, port) "
+        "values (-100, 1, 'Z', 'POSNET', 1)");
+    ASSERT_TRUE(printer.WaitForFrames(closing, 20s)) << run.Stderr();
+    if (closing == 2) {
+      // A model too long for its column: the request cannot be stored, an urgent line says so.
+      intaketest::TestClient client(ProgramRun::kPort, run.ListenAddress());
+      client.Send("MODEL-TOO-LONG-FOR-ITS-COLUMN#5#1\r\n");
+      bool closed = false;
+      client.ReadToEnd(closed, 30s);
+      ASSERT_TRUE(run.WaitForStderr("NIEZAPISANE ZLECENIE")) << run.Stderr();
+    }
+  }
+  // Every save handed over has run once the program has ended.
+  run.Signal(SIGTERM);
+  ASSERT_EQ(run.WaitForExit(), 0) << run.Stderr();
+  const std::string err = run.Stderr();
+  const std::string box = "Nie można otworzyć pliku dziennika " +
+                          (run.Dir() / "fisk.log").string() + ": Is a directory";
+  EXPECT_EQ(Count(err, box), 1u) << err;
+  EXPECT_EQ(Count(err, "\nend\n"), 3u) << err;  // three jobs, each saving at its end
+  EXPECT_TRUE(std::filesystem::is_directory(run.Dir() / "fisk.log"));
 }
 
 // Firebird joins the parts of its messages with a bare LF; each part is a line of the log view,
