@@ -320,7 +320,7 @@ TEST_F(IntakeTest, RequestWithAFieldThatIsNoWholeNumberIsOnlyLogged) {
 TEST_F(IntakeTest, NetworkControlBytesReachTheLogInCaretNotationAndTheRowAsTheyCame) {
   prepareDatabase = [](fakes::FakeDatabase& database) { database.FailSql(kInsert, "too long"); };
   Open();
-  EXPECT_EQ(Exchange({"\x1b[2J\x07\r\n"}), "");
+  EXPECT_EQ(Exchange({"\x1b[2J\x07\x7f\r\n"}), "");
   EXPECT_EQ(Exchange({"P\x1b\x07\rS\x01#5#1\r\n"}), "");
   Close();
   const std::string begin = "*** BEGIN " + server::DateTimeText(clock.Now());
@@ -328,7 +328,7 @@ TEST_F(IntakeTest, NetworkControlBytesReachTheLogInCaretNotationAndTheRowAsTheyC
       "insert into paragony (orders_id, terminal_id, poprawny, fiskalna, port) values (5, 2, "
       "\"T\", \"P^[^G^MS^A\", 1)\r\n";
   EXPECT_THAT(log.Lines(),
-              ElementsAre(begin, "NIEPOPRAWNE ZLECENIE: ^[[2J^G", begin, "1 - PRT", "5 - ORD",
+              ElementsAre(begin, "NIEPOPRAWNE ZLECENIE: ^[[2J^G^?", begin, "1 - PRT", "5 - ORD",
                           "P^[^G^MS^A - DRK", "--- END", "NIEUDANE DODANIE: " + insert,
                           "Wyst\xB9pi\xB3 b\xB3\xB9"
                           "d: ",

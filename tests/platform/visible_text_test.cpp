@@ -5,9 +5,9 @@
 namespace platform {
 namespace {
 
-TEST(VisibleText, ShowsEveryByteBelow20hInCaretNotationAndNothingElse) {
-  EXPECT_EQ(VisibleText(std::string("\x00\x01\x07\x0a\x0d\x1b\x1f", 7)), "^@^A^G^J^M^[^_");
-  EXPECT_EQ(VisibleText(" ~\x7f\xb3\xa5#"), " ~\x7f\xb3\xa5#");
+TEST(VisibleText, ShowsEveryByteBelow20hAndDelInCaretNotationAndNothingElse) {
+  EXPECT_EQ(VisibleText(std::string("\x00\x01\x07\x0a\x0d\x1b\x1f\x7f", 8)), "^@^A^G^J^M^[^_^?");
+  EXPECT_EQ(VisibleText(" ~\x80\xb3\xa5\xff#"), " ~\x80\xb3\xa5\xff#");
 }
 
 }  // namespace

@@ -256,7 +256,7 @@ TEST(IntakeProcessTest, ControlBytesFromTheNetworkShowInCaretNotationInTheLog) {
   ASSERT_TRUE(StartListening(run, database.Params().databaseName)) << run.Stderr();
 
   // Fewer than three fields; a model too long for its column; a request that is stored.
-  EXPECT_EQ(Exchange(run, "AB\x1b[2J\x07\rC#1"), "");
+  EXPECT_EQ(Exchange(run, "AB\x1b[2J\x07\x7f\rC#1"), "");
   EXPECT_EQ(Exchange(run, "\x1b[2J\x07X\rY-MODEL-TOO-LONG-FOR-IT#6#1"), "");
   EXPECT_EQ(Exchange(run, "\x1b[2J\x07P\rS#5#1"), "odebrano\r\n");
   ASSERT_TRUE(run.WaitForLogFile("ZAPIS", seconds(20))) << run.Stderr();
@@ -271,9 +271,10 @@ TEST(IntakeProcessTest, ControlBytesFromTheNetworkShowInCaretNotationInTheLog) {
   for (const std::string& text : {err, file}) {
     EXPECT_FALSE(Holds(text, "\x1b")) << text;
     EXPECT_FALSE(Holds(text, "\x07")) << text;
+    EXPECT_FALSE(Holds(text, "\x7f")) << text;
   }
   // Standard error shows a lone CR as a line break; the file keeps CR only before LF.
-  for (const char* line : {"NIEPOPRAWNE ZLECENIE: AB^[[2J^G^MC#1",
+  for (const char* line : {"NIEPOPRAWNE ZLECENIE: AB^[[2J^G^?^MC#1",
                            "NIEZAPISANE ZLECENIE: ^[[2J^GX^MY-MODEL-TOO-LONG-FOR-IT#6#1 - nieudane "
                            "dodanie",
                            "^[[2J^GP^MS - DRK"}) {
