@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <optional>
 
 namespace printer {
@@ -28,6 +29,15 @@ bool IsDecimalNumber(const std::string& text) {
     }
   }
   return digits > 0 && dots <= 1 && text.front() != '.';
+}
+
+// Whether the whole part of a decimal number (before its ".") fits an int, as the rate table holds
+// it. A larger rate is no rate a printer can have: refused here, where the answer is read, rather
+// than later as some other error.
+bool WholePartFitsAnInt(const std::string& decimal) {
+  const std::size_t end = std::min(decimal.find('.'), decimal.size());
+  int whole = 0;
+  return std::from_chars(decimal.data(), decimal.data() + end, whole).ec == std::errc();
 }
 
 // The value of the field with the given two-letter code in a TAB-separated body; the command
@@ -75,7 +85,7 @@ std::string RatesFromAnswer(const std::string& body) {
     std::optional<std::string> value = FieldOf(body, std::string("v") + letter);
     if (!value) throw PrinterError(kNoRates);
     std::replace(value->begin(), value->end(), ',', '.');
-    if (!IsDecimalNumber(*value)) throw PrinterError(kNoRates);
+    if (!IsDecimalNumber(*value) || !WholePartFitsAnInt(*value)) throw PrinterError(kNoRates);
     rates += "/" + *value;
   }
   return rates;

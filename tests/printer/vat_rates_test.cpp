@@ -56,6 +56,8 @@ TEST(ReadVatRates, NoAnswerBadCheckOrBadFieldIsAnErrorNotAHang) {
                                                "\x03"},
       {"missing rate", BuildFrame("vatget\tva23\tvb8\t")},
       {"not a number", BuildFrame("vatget\tva23\tvb8\tvcx\tvd0\tve0\tvf0\tvg0\t")},
+      {"too large for an int",
+       BuildFrame("vatget\tva23\tvb8\tvc2147483648,00\tvd0\tve0\tvf0\tvg0\t")},
   };
   for (const auto& c : cases) {
     LinkFixture f;

@@ -235,9 +235,9 @@ TEST(FiscalReceiptOnServerTest, RowsThatCannotBeRemovedWaitUnprintedAndAreShownO
   EXPECT_THAT(f.JobRows(), ElementsAre("61 2 T POSNET 1 0 null"));
   EXPECT_EQ(f.printer.StatusRequests(), "\x10");  // no ENQ: nothing was printed
   EXPECT_THAT(f.FrameBodies(), IsEmpty());
-  EXPECT_EQ(f.LogFileLines(), (Strings{"**Proba podlaczenia portu:1", "**Udane podlaczenie portu:1",
-                                       "begin", "  NIEUDANE USTAWIENIE/USUWANIE", "end",
-                                       "ZAPIS - "}));
+  EXPECT_EQ(f.LogFileLines(),
+            (Strings{"**Proba podlaczenia portu:1", "**Udane podlaczenie portu:1", "begin",
+                     "  NIEUDANE USTAWIENIE/USUWANIE", "end", "ZAPIS - "}));
   ASSERT_EQ(f.boxes.Errors().size(), 1u);
   EXPECT_THAT(f.boxes.Errors()[0], ::testing::HasSubstr("job table refuses the change"));
 }
@@ -328,6 +328,19 @@ TEST(SampleReceiptOnServerTest, ARateMissingInThePrinterEndsWithoutEndOrBookkeep
   EXPECT_EQ(std::count(shown.begin(), shown.end(), "end"), 0);
   EXPECT_EQ(f.state.counters.PrintBusy.load(), 0);
   EXPECT_FALSE(f.link.IsOpen());
+}
+
+// A rate the printer gives that no int holds is an unreadable rate answer, not a conversion
+// message: the job ends by its error exit before the receipt starts.
+TEST(SampleReceiptOnServerTest, ARateTooLargeForAnIntIsAnUnreadableRateAnswer) {
+  SampleReceiptOnServer f;
+  f.printer.SetRates({23, 8, 1e10, 0, 0, 0, 0});
+  f.Insert(1001, 2, "T", "POSNET", 1, 0);
+  f.poll.TdrukTimer();
+  EXPECT_THAT(f.boxes.Errors(), ElementsAre("Drukarka nie poda\xB3"
+                                            "a stawek VAT."));
+  EXPECT_THAT(f.Bodies(), ElementsAre("vatget\t"));
+  EXPECT_EQ(f.state.counters.PrintBusy.load(), 0);
 }
 
 }  // namespace
