@@ -38,8 +38,9 @@ class MovableClock final : public platform::Clock {
 
 // The program's jobs and poll for terminal 2 on a fresh database of the test server, with a
 // simulated printer on COM1 of a private folder, the real serial layer and clock, and the log
-// saved to fisk.log in that folder. Logging is on. The poll's clock can be moved on (pollClock). The database holds the schema only unless told;
-// the fiscal receipt runs with stand-in rate reads and composition unless given the real ones.
+// saved to fisk.log in that folder. Logging is on. The poll's clock can be moved on (pollClock).
+// The database holds the schema only unless told; the fiscal receipt runs with stand-in rate reads
+// and composition unless given the real ones.
 class JobsOnServer {
  public:
   explicit JobsOnServer(testsupport::TestDatabase::Contents contents =
@@ -123,7 +124,7 @@ class JobsOnServer {
   server::Log log{view, mainThread, [this] { logSave.Run(); }, true};
   fakes::FakeErrorPopup popup;
   server::ReceiptParts receiptParts;
-  server::FiskalnaJobs jobs{state, link, log, clock, popup, receiptParts};
+  server::FiskalnaJobs jobs{state, link, log, clock, popup, boxes, receiptParts};
   server::PlainStatusWindow window;
   MovableClock pollClock;
   server::Poll poll{
