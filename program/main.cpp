@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   printer::PrinterLink printerLink(*printerPort, clock, boxes);
   server::ui::Terror error(mainThread, headless);
   Fiskalna.SetErrorPopup(&error);
-  server::FiskalnaJobs jobs(state, printerLink, log, clock, error);
+  server::FiskalnaJobs jobs(state, printerLink, log, clock, error, boxes);
   server::Poll poll(state, {Fiskalna, boxes, clock, jobs, logLine});
 
   // The TCP intake's connection threads run the fiscal receipt themselves; its database work
@@ -99,7 +99,8 @@ int main(int argc, char** argv) {
     return *state.POS1;
   };
   platform::db::MainThreadDatabase pos1OnMainThread(mainThread, mainConnection);
-  server::FiskalnaJobs intakeJobs(state, printerLink, log, clock, error, {}, &pos1OnMainThread);
+  server::FiskalnaJobs intakeJobs(state, printerLink, log, clock, error, boxes, {},
+                                  &pos1OnMainThread);
   // Read once by the intake when start-up opens it, on the main thread, after POS1 is made; POS1
   // keeps its name and parameters from then on.
   const auto mainConnectionParams = [&mainConnection] { return mainConnection().Params(); };

@@ -7,6 +7,7 @@
 #include "platform/text/str_to_int.h"
 #include "printer/receipt_commands.h"
 #include "server/enq_confirmation.h"
+#include "server/receipt_outcome_text.h"
 
 namespace server {
 namespace {
@@ -102,20 +103,23 @@ BookingStatement RequeueOrder(const FiscalReceipt& receipt) {
 // of the block, and the transaction, still active, is rolled back when the job frees it, so the
 // block keeps all its changes or none. The receipt is printed by then, so the job goes on; the
 // failure is logged with the order and what was not booked, whatever the logging setting says:
-// the operator has to book it by hand.
-void Book(PrintJobContext& job,
+// the operator has to book it by hand. True when the block committed.
+bool Book(PrintJobContext& job,
           const std::vector<BookingStatement (*)(const FiscalReceipt&)>& steps,
           const char* notBooked, const FiscalReceipt& receipt) {
   try {
     for (const auto step : steps) RunStatement(job, step(receipt));
     job.transaction().Commit();
+    return true;
   } catch (const std::exception& error) {
     job.log().Urgent("  NIEUDANE KSIEGOWANIE zamowienia " + std::to_string(receipt.OrdersId) +
                      ": " + notBooked + ": " + error.what());
+    return false;
   }
 }
 
-void BookConfirmation(PrintJobContext& job, ConfirmationRow row, const FiscalReceipt& receipt) {
+// True when the row's block committed; a row that books nothing has nothing to commit.
+bool BookConfirmation(PrintJobContext& job, ConfirmationRow row, const FiscalReceipt& receipt) {
   switch (row) {
     case ConfirmationRow::kRequeue:
       return Book(job, {RequeueOrder}, kNotRequeued, receipt);
@@ -124,37 +128,66 @@ void BookConfirmation(PrintJobContext& job, ConfirmationRow row, const FiscalRec
     case ConfirmationRow::kPortLost:
       return Book(job, {MarkPortLost, RequeueOrder}, kNotMarkedNorRequeued, receipt);
     case ConfirmationRow::kNothing:
-      return;
+      return true;
+  }
+  return true;
+}
+
+// A receipt whose outcome someone must check or finish by hand: the line reaches the log view and
+// fisk.log at once whatever the logging setting says, and the error box shows it.
+void SayToOperator(PrintJobContext& job, const FiscalReceipt& receipt, const std::string& line) {
+  job.log().Urgent(line);
+  receipt.services.boxes.ShowError(line);
+}
+
+// What the booking of an answer leaves for the operator: a receipt counted as printed without a
+// valid answer (the printer may never have got its end), or an order neither counted nor queued
+// again. Every other outcome is booked as the printer said, or said by its failed booking.
+void SayUnsettledConfirmation(PrintJobContext& job, const FiscalReceipt& receipt,
+                              const EnqConfirmation& answer, ConfirmationRow row, bool booked) {
+  const bool confirmed = answer.validRead != 0;
+  if (row == ConfirmationRow::kPrinted && !confirmed) {
+    SayToOperator(job, receipt,
+                  UnconfirmedCountedLine(receipt.OrdersId, receipt.PortNo, answer, booked));
+  } else if (row == ConfirmationRow::kNothing) {
+    SayToOperator(job, receipt,
+                  confirmed ? NotDoneLine(receipt.OrdersId, receipt.PortNo, answer)
+                            : UnconfirmedUncountedLine(receipt.OrdersId, receipt.PortNo, answer));
   }
 }
 
 // After the receipt: ask the printer whether it went through, as the model allows, and book it.
+// The models that are never asked are booked as the rule for them says, without a word.
 void ConfirmReceipt(PrintJobContext& job, const FiscalReceipt& receipt) {
   if (IsModel(receipt.model, {"ELZAB", "ELZAB1"})) {
     job.clock().Sleep(kElzabConfirmationPauseMs);  // these printers are not asked
     return;
   }
-  if (receipt.model == "POSNET3") return BookConfirmation(job, ConfirmationRow::kPrinted, receipt);
+  if (receipt.model == "POSNET3") {
+    BookConfirmation(job, ConfirmationRow::kPrinted, receipt);
+    return;
+  }
   const EnqConfirmation answer = ReadEnqConfirmation(job);
-  BookConfirmation(job, ChooseConfirmationRow(answer, receipt.services.settings.RetryPrint),
-                   receipt);
+  const ConfirmationRow row = ChooseConfirmationRow(answer, receipt.services.settings.RetryPrint);
+  const bool booked = BookConfirmation(job, row, receipt);
+  SayUnsettledConfirmation(job, receipt, answer, row, booked);
 }
 
-// A receipt with a frame that could not be written cannot have been printed as it should, whatever
-// the printer answers now: it is cancelled (the printer may hold it open) and booked as one lost
-// with the port, so the order is marked and prints again in full once a printer answers. The line
-// then says it whatever the logging setting says (the printer has to be checked); a booking that
-// failed has said so before it.
-void BookUnfinishedReceipt(PrintJobContext& job, const FiscalReceipt& receipt) {
+// A receipt that could not be finished (cause: why, for the line) cannot have been printed as it
+// should, whatever the printer answers now: it is cancelled (the printer may hold it open) and
+// booked as one lost with the port, so the order is marked and prints again in full once a printer
+// answers. The line then says it whatever the logging setting says (the printer has to be
+// checked), and says that the order went back to the queue only when that booking committed; a
+// booking that failed has said so before it.
+void BookUnfinishedReceipt(PrintJobContext& job, const FiscalReceipt& receipt,
+                           const std::string& cause) {
   try {
     printer::CancelReceipt(job.link());
   } catch (const std::exception&) {
     // The booking below is what keeps the order; a cancel that cannot go out changes nothing.
   }
-  BookConfirmation(job, ConfirmationRow::kPortLost, receipt);
-  job.log().Urgent("NIEDOKONCZONY PARAGON zamowienia " + std::to_string(receipt.OrdersId) +
-                   ": blad zapisu do portu COM" + std::to_string(receipt.PortNo) +
-                   ", paragon nie zaliczony jako wydrukowany, zamowienie wraca do kolejki");
+  const bool requeued = BookConfirmation(job, ConfirmationRow::kPortLost, receipt);
+  job.log().Urgent(UnfinishedReceiptLine(receipt.OrdersId, cause, requeued));
 }
 
 // The job's work after "begin". The printer's rate table is read before the rows are removed, so
@@ -177,7 +210,8 @@ JobEnd PrintReceipt(PrintJobContext& job, const FiscalReceipt& receipt) {
     case ReceiptEnd::kMissingRate:
       return JobEnd::kFurtherExit;
     case ReceiptEnd::kFramesLost:
-      BookUnfinishedReceipt(job, receipt);
+      BookUnfinishedReceipt(job, receipt,
+                            "blad zapisu do portu COM" + std::to_string(receipt.PortNo));
       break;
     case ReceiptEnd::kComposed:
       ConfirmReceipt(job, receipt);

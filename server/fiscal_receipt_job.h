@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/desktop/message_boxes.h"
 #include "platform/firebird/database.h"
 #include "printer/printer_link.h"
 #include "server/error_popup.h"
@@ -27,10 +28,12 @@ struct ReceiptParts {
 };
 
 // What the fiscal receipt uses besides the frame; borrowed, must outlive the call. The settings
-// are only read; the popup may be shown from any thread.
+// are only read; the popup and the boxes may be shown from any thread.
 struct FiscalReceiptServices {
   const Settings& settings;
   ErrorPopup& popup;
+  // The error box, for a receipt whose outcome someone must check or finish by hand.
+  platform::MessageBoxes& boxes;
   ReceiptParts parts;
 };
 
@@ -45,10 +48,13 @@ struct FiscalReceiptServices {
 // receipt, ask the printer with ENQ whether it went through and book the answer: the order's print
 // counter raised, the order queued again, both, or nothing. A receipt with a frame that could not
 // be written is cancelled and, for every model, booked as lost with the port (marked and queued
-// again), with a line that says so. A booking that fails is logged; both lines reach the log file
-// at once whatever the logging setting says. A rate missing in the printer ends the job after the
-// composition's own exit, with nothing booked. PrinterModel is compared upper-cased and written
-// back unchanged.
+// again), with a line that says so and whether the order went back to the queue. A booking that
+// fails is logged. A receipt counted as printed although the printer never gave a valid answer,
+// and one that the answer leaves neither counted nor queued again, are said with the order and the
+// printer's answer, also in the error box. Each of these lines reaches the log file at once
+// whatever the logging setting says. A rate missing in the printer ends the job after the
+// composition's own exit (which says it with the order), with nothing booked. PrinterModel is
+// compared upper-cased and written back unchanged.
 void WydrukFiskalny(PrintJobFrame& frame, const FiscalReceiptServices& services,
                     std::int32_t OrdersId, std::int32_t PortNo, std::int32_t JobTerminal,
                     std::int32_t QueueOrder, const std::string& PrinterModel);

@@ -21,7 +21,7 @@ void FiskalnaJobs::WydrukFiskalny(std::int32_t OrdersId, std::int32_t PortNo,
                                   std::int32_t JobTerminal, std::int32_t QueueOrder,
                                   const std::string& PrinterModel) {
   auto frame = Frame();
-  server::WydrukFiskalny(frame, {state_.settings, popup_, receiptParts_}, OrdersId, PortNo,
+  server::WydrukFiskalny(frame, {state_.settings, popup_, boxes_, receiptParts_}, OrdersId, PortNo,
                          JobTerminal, QueueOrder, PrinterModel);
 }
 

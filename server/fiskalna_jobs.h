@@ -15,20 +15,21 @@ namespace server {
 
 // The program's print jobs, each run in the print-job frame on the main connection POS1 of the
 // program state, or on `database` when one is given; the fiscal receipt also uses the settings of
-// the program state and the error popup. Everything given is borrowed and must outlive the object.
-// Called on the main thread by the poll; the TCP intake's connection threads call a second object
-// whose `database` carries every call over to the main thread (platform::db::MainThreadDatabase
-// around POS1).
+// the program state, the error popup and the message boxes. Everything given is borrowed and must
+// outlive the object. Called on the main thread by the poll; the TCP intake's connection threads
+// call a second object whose `database` carries every call over to the main thread
+// (platform::db::MainThreadDatabase around POS1).
 class FiskalnaJobs : public PrintJobs {
  public:
   FiskalnaJobs(ProgramState& state, printer::PrinterLink& link, Log& log, platform::Clock& clock,
-               ErrorPopup& popup, ReceiptParts receiptParts = {},
+               ErrorPopup& popup, platform::MessageBoxes& boxes, ReceiptParts receiptParts = {},
                platform::db::Database* database = nullptr)
       : state_(state),
         link_(link),
         log_(log),
         clock_(clock),
         popup_(popup),
+        boxes_(boxes),
         receiptParts_(std::move(receiptParts)),
         database_(database) {}
 
@@ -52,6 +53,7 @@ class FiskalnaJobs : public PrintJobs {
   Log& log_;
   platform::Clock& clock_;
   ErrorPopup& popup_;
+  platform::MessageBoxes& boxes_;
   ReceiptParts receiptParts_;
   platform::db::Database* database_;
 };

@@ -4,6 +4,7 @@
 
 #include "platform/text/cp1250.h"
 #include "printer/receipt_commands.h"
+#include "server/receipt_outcome_text.h"
 
 namespace server {
 namespace {
@@ -79,9 +80,11 @@ std::string MissingRateText(std::uint8_t percent) {
          "dzeniu fiskalnym.";
 }
 
-void MissingRateExit(printer::PrinterLink& link, ErrorPopup& popup, std::uint8_t percent) {
+void MissingRateExit(printer::PrinterLink& link, Log& log, ErrorPopup& popup, std::int32_t ordersId,
+                     std::uint8_t percent) {
   printer::CancelReceipt(link);
   link.CloseComPort();
+  log.Urgent(MissingRateLine(ordersId, percent));
   popup.ShowModal(MissingRateText(percent));
 }
 

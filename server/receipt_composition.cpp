@@ -204,7 +204,7 @@ class ReceiptSender {
     failedBeforeReceipt_ = job_.link().FailedFrameWrites();
     for (const ReceiptRow& row : plan_.rows) {
       if (!TakeRow(row)) {
-        MissingRateExit(job_.link(), in_.popup, letters_.Percent());
+        MissingRateExit(job_.link(), job_.log(), in_.popup, in_.OrdersId, letters_.Percent());
         job_.SetReceiptOpen(false);
         return ReceiptEnd::kMissingRate;
       }

@@ -58,7 +58,7 @@ struct FiscalFixture : testing::PrintJobFixture {
   // The trace, with the job's own statements named shortly.
   Strings Run(std::int32_t orders, std::int32_t port, std::int32_t terminal, std::int32_t queue,
               const std::string& model) {
-    WydrukFiskalny(frame, {settings, popup, parts}, orders, port, terminal, queue, model);
+    WydrukFiskalny(frame, {settings, popup, boxes, parts}, orders, port, terminal, queue, model);
     Strings entries;
     for (const std::string& entry : trace.Entries()) entries.push_back(Short(entry));
     return entries;
@@ -83,6 +83,14 @@ struct FiscalFixture : testing::PrintJobFixture {
     if (starts("exec insert into paragony")) return "requeue";
     if (starts("exec update paragony set kolejka")) return "queue order";
     return entry;
+  }
+  // The lines about the order that someone must check or finish by hand, in order.
+  Strings Said() {
+    Strings said;
+    for (const std::string& entry : trace.Entries()) {
+      if (entry.find(" zamowienia ") != std::string::npos) said.push_back(entry.substr(4));
+    }
+    return said;
   }
   const fakes::Statement& StatementWith(const std::string& fragment) const {
     for (const auto& statement : database.Statements()) {
@@ -223,7 +231,9 @@ TEST(FiscalReceiptJobTest, EachModelTakesItsOwnChecksAndConfirmation) {
 }
 
 // The ENQ answers in order (kSilent: no answer, which reads as 255), the reopenings that fail,
-// RetryPrint, and what is read and booked.
+// RetryPrint, what is read and booked, and what the operator is told: a receipt counted without a
+// valid answer, or an order neither counted nor queued again, is said with the order and the
+// printer's last answer (empty: nothing is said).
 struct EnqCase {
   const char* name;
   std::vector<int> answers;
@@ -232,6 +242,7 @@ struct EnqCase {
   int enqRequests;
   int reopenings;
   Strings booked;
+  std::string said;  // the start of the line, up to the printer's answer
 };
 
 // Test output names a case by its name, not by its bytes.
@@ -254,47 +265,110 @@ TEST_P(EnqConfirmationTest, TheAnswerDecidesTheBookkeeping) {
   EXPECT_EQ(trace.back(), "save");
   EXPECT_FALSE(f.link.IsOpen());
   EXPECT_EQ(f.PrintBusy.load(), 0);
+  const Strings said = f.Said();
+  if (c.said.empty()) {
+    EXPECT_THAT(said, IsEmpty());
+    EXPECT_THAT(f.boxes.Errors(), IsEmpty());
+    return;
+  }
+  // After the booking, saved to the log file at once, and in the error box.
+  ASSERT_THAT(said, ElementsAre(::testing::StartsWith(c.said)));
+  const auto line = std::find(trace.begin(), trace.end(), "log " + said[0]);
+  EXPECT_NE(std::search(trace.begin(), line, c.booked.begin(), c.booked.end()), line);
+  EXPECT_EQ(*std::next(line), "save");
+  EXPECT_THAT(f.boxes.Errors(), ElementsAre(said[0]));
 }
 
 const Strings kCounter{"raise counter", "commit"};
 const Strings kRequeue{"requeue", "commit"};
 const Strings kPortLost{"mark port lost", "requeue", "commit"};
+const std::string kUnconfirmed =
+    "NIEPOTWIERDZONY PARAGON zamowienia 8: drukarka na COM1 nie potwierdzila paragonu (odczyt ";
+const std::string kNotDone =
+    "NIEWYDRUKOWANY PARAGON zamowienia 8: drukarka na COM1 zglosila paragon jako niewykonany "
+    "(odczyt ";
+const std::string kCountedUnconfirmed = "), zaliczony jako wydrukowany - sprawdz, czy zostal";
+const std::string kNeitherCountedNorQueued =
+    "), zamowienie nie zaliczone i nie dodane ponownie do kolejki - ";
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, EnqConfirmationTest,
     ::testing::Values(
-        EnqCase{"printedAtRead1", {0x61}, {}, false, 1, 0, kCounter},
-        EnqCase{"notPrintedWithRetry", {0x60}, {}, true, 1, 0, kRequeue},
-        EnqCase{"notPrintedWithoutRetry", {0x60}, {}, false, 1, 0, {}},
+        EnqCase{"printedAtRead1", {0x61}, {}, false, 1, 0, kCounter, ""},
+        EnqCase{"notPrintedWithRetry", {0x60}, {}, true, 1, 0, kRequeue, ""},
+        EnqCase{"notPrintedWithoutRetry",
+                {0x60},
+                {},
+                false,
+                1,
+                0,
+                {},
+                kNotDone + "1: 60h" + kNeitherCountedNorQueued + "wyslij je ponownie"},
         EnqCase{"silentFiveTimes",
                 {kSilent, kSilent, kSilent, kSilent, kSilent},
                 {},
                 true,
                 5,
                 2,
-                kCounter},
-        EnqCase{"invalidThenPortLost", {0x70, 0x70, 0x70}, {true, false}, false, 3, 1, kPortLost},
+                kCounter,
+                kUnconfirmed + "5: brak odpowiedzi" + kCountedUnconfirmed},
+        EnqCase{"invalidBitSetFiveTimes",
+                {0x71, 0x71, 0x71, 0x71, 0x71},
+                {},
+                false,
+                5,
+                2,
+                kCounter,
+                kUnconfirmed + "5: 71h, niepoprawna odpowiedz" + kCountedUnconfirmed},
+        EnqCase{
+            "invalidThenPortLost", {0x70, 0x70, 0x70}, {true, false}, false, 3, 1, kPortLost, ""},
         EnqCase{"invalidThenPortLostWithRetry",
                 {0x70, 0x70, 0x70},
                 {true, false},
                 true,
                 3,
                 1,
-                kPortLost},
-        EnqCase{"silentThenPortLost", {0xFF, 0xFF, 0xFF}, {true, false}, true, 3, 1, kCounter},
+                kPortLost,
+                ""},
+        EnqCase{"silentThenPortLost",
+                {0xFF, 0xFF, 0xFF},
+                {true, false},
+                true,
+                3,
+                1,
+                kCounter,
+                kUnconfirmed + "3: brak odpowiedzi, port nie dal sie ponownie otworzyc" +
+                    kCountedUnconfirmed},
         EnqCase{"portLostAtTheLastReopening",
                 {0x70, 0x70, 0x70, 0x70},
                 {true, true, false},
                 true,
                 4,
                 2,
-                kPortLost},
+                kPortLost,
+                ""},
+        EnqCase{"notPrintedAtRead5NeverRequeues",
+                {0x70, 0x70, 0x70, 0x70, 0x64},
+                {},
+                true,
+                5,
+                2,
+                {},
+                kNotDone + "5: 64h" + kNeitherCountedNorQueued},
+        EnqCase{"printedAtRead5", {0x70, 0x70, 0x70, 0x70, 0x65}, {}, false, 5, 2, kCounter, ""},
         EnqCase{
-            "notPrintedAtRead5NeverRequeues", {0x70, 0x70, 0x70, 0x70, 0x64}, {}, true, 5, 2, {}},
-        EnqCase{"printedAtRead5", {0x70, 0x70, 0x70, 0x70, 0x65}, {}, false, 5, 2, kCounter},
-        EnqCase{"notPrintedAtRead4Requeues", {0x70, 0x70, 0x70, 0x64}, {}, true, 4, 1, kRequeue},
-        EnqCase{"validAtRead2EndsTheLoop", {0x5F, 0x6F}, {}, false, 2, 0, kCounter},
-        EnqCase{"invalidFiveTimesBitClear", {0x70, 0x70, 0x70, 0x70, 0x70}, {}, true, 5, 2, {}}),
+            "notPrintedAtRead4Requeues", {0x70, 0x70, 0x70, 0x64}, {}, true, 4, 1, kRequeue, ""},
+        EnqCase{"validAtRead2EndsTheLoop", {0x5F, 0x6F}, {}, false, 2, 0, kCounter, ""},
+        EnqCase{"invalidFiveTimesBitClear",
+                {0x70, 0x70, 0x70, 0x70, 0x70},
+                {},
+                true,
+                5,
+                2,
+                {},
+                kUnconfirmed + "5: 70h, niepoprawna odpowiedz" + kNeitherCountedNorQueued +
+                    "sprawdz, czy paragon zostal wydrukowany, a jesli nie, wyslij zamowienie "
+                    "ponownie"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FiscalReceiptJobTest, TheRequeuedRowCarriesTheJobAsPassed) {
@@ -362,6 +436,54 @@ TEST(FiscalReceiptJobTest, AReceiptWithALostFrameGoesBackToTheQueueForEveryModel
                            "log NIEDOKONCZONY PARAGON zamowienia 8: blad zapisu do portu COM2, "
                            "paragon nie zaliczony jako wydrukowany, zamowienie wraca do kolejki"));
     EXPECT_TRUE(has("save"));
+  }
+}
+
+// A line after a booking says only what happened: the order counted or queued again only when the
+// booking committed; otherwise "NIEUDANE KSIEGOWANIE" has said so just before it.
+TEST(FiscalReceiptJobTest, TheLineAfterABookingSaysWhetherItCommitted) {
+  const std::string unconfirmed =
+      "NIEPOTWIERDZONY PARAGON zamowienia 8: drukarka na COM2 nie potwierdzila paragonu (odczyt 5: "
+      "brak odpowiedzi)";
+  const std::string unfinished =
+      "NIEDOKONCZONY PARAGON zamowienia 8: blad zapisu do portu COM2, paragon nie zaliczony jako "
+      "wydrukowany, zamowienie ";
+  const std::string notBooked = "  NIEUDANE KSIEGOWANIE zamowienia 8: ";
+  const struct {
+    const char* name;
+    ReceiptEnd composition;
+    bool bookingFails;
+    Strings said;
+  } cases[] = {
+      {"unconfirmed, counted",
+       ReceiptEnd::kComposed,
+       false,
+       {unconfirmed + ", zaliczony jako wydrukowany - sprawdz, czy zostal wydrukowany"}},
+      {"unconfirmed, not booked",
+       ReceiptEnd::kComposed,
+       true,
+       {notBooked + "licznik wydruku fiskalnego nie zwiekszony: lock time-out",
+        unconfirmed + " i nie zostal zaksiegowany - sprawdz, czy zostal wydrukowany"}},
+      {"unfinished, queued again",
+       ReceiptEnd::kFramesLost,
+       false,
+       {unfinished + "wraca do kolejki"}},
+      {"unfinished, not queued again",
+       ReceiptEnd::kFramesLost,
+       true,
+       {notBooked +
+            "utrata portu nie zapisana, zamowienie nie dodane ponownie do kolejki: lock time-out",
+        unfinished + "nie wrocilo do kolejki - wyslij je ponownie"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FiscalFixture f;
+    f.log.SetEnabled(false);
+    f.composition = c.composition;
+    f.port.enqAnswers = {kSilent, kSilent, kSilent, kSilent, kSilent};
+    if (c.bookingFails) f.database.FailSql("update orders", "lock time-out");
+    f.Run(8, 2, 1, 0, "POSNET");
+    EXPECT_EQ(f.Said(), c.said);
   }
 }
 

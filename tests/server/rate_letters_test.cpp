@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/desktop/main_thread.h"
 #include "printer/printer_link.h"
+#include "server/log_view.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_error_popup.h"
 #include "tests/fakes/fake_message_boxes.h"
@@ -75,17 +77,30 @@ TEST(RateLettersTest, IdsOutsideTheTableAndAnUnreadPrinterTableAreErrors) {
   EXPECT_THROW(RateLetters("POSNET", vat, none), std::logic_error);
 }
 
-TEST(MissingRateExitTest, CancelsTheReceiptClosesThePortAndShowsThePercent) {
+// The order is lost unless someone sends it again, and the popup may be closed unread: the line
+// that says so is saved to the log file, with logging off, before the popup is shown.
+TEST(MissingRateExitTest, CancelsTheReceiptSavesTheOrdersLineAndShowsThePercent) {
   fakes::FakeErrorPopup popup;
   fakes::FakeSerialPort port;
   fakes::FakeClock clock;
   fakes::FakeMessageBoxes boxes;
   printer::PrinterLink link(port, clock, boxes);
+  MemoryLogView view;
+  platform::DirectMainThread mainThread;
+  std::vector<std::string> saved;
+  Log log(view, mainThread, [&] {
+    EXPECT_TRUE(popup.shown.empty());
+    saved = view.ShownLines();
+    view.Clear();
+  });
   ASSERT_TRUE(link.ConnectPrinter(1));
-  MissingRateExit(link, popup, 7);
+  MissingRateExit(link, log, popup, 1001, 7);
   ASSERT_EQ(port.writes.size(), 1u);
   EXPECT_THAT(port.writes[0], ::testing::HasSubstr("prncancel\t#"));
   EXPECT_FALSE(port.IsOpen());
+  EXPECT_THAT(saved, ElementsAre("BRAK STAWKI VAT zamowienia 1001: stawka 7% nie wystepuje w "
+                                 "urzadzeniu fiskalnym, paragon anulowany, zamowienie nie "
+                                 "wydrukowane - wyslij je ponownie"));
   EXPECT_THAT(popup.shown, ElementsAre("Stawka 7% nie wyst\xEApuje w urz\xB9"
                                        "dzeniu fiskalnym."));
 }

@@ -321,6 +321,10 @@ TEST(ReceiptCompositionTest, AMissingRateCancelsTheReceiptAndShowsThePopup) {
   EXPECT_THAT(c.Sent(), ElementsAre("log -tr start", kDrawer, kStart, "log -tr ln:1",
                                     Line("Zurek", "0", 1650, "1"), "log   1001-Zurek|1",
                                     "log -tr ln:1", "frame prncancel\t", "close",
+                                    "log BRAK STAWKI VAT zamowienia 1001: stawka 7% nie wystepuje "
+                                    "w urzadzeniu fiskalnym, paragon anulowany, zamowienie nie "
+                                    "wydrukowane - wyslij je ponownie",
+                                    "save",
                                     "popup Stawka 7% nie wyst\xEApuje w urz\xB9"
                                     "dzeniu fiskalnym."));
 }

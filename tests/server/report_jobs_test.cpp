@@ -111,7 +111,7 @@ TEST(FiskalnaJobsTest, RunsEveryJobItself) {
   parts.sendReceipt = [](PrintJobContext&, const ReceiptPlan&, const ReceiptInputs&) {
     return ReceiptEnd::kComposed;
   };
-  FiskalnaJobs jobs(state, f.link, f.log, f.clock, popup, parts);
+  FiskalnaJobs jobs(state, f.link, f.log, f.clock, popup, f.boxes, parts);
   jobs.WydrukFiskalny(5, 1, 1, 0, "POSNET");
   jobs.ZamykanieDoby(1, 1, "POSNET", -100);
   jobs.RaportOkresowy(1, 1, "POSNET", {2024, 1, 1}, {2024, 1, 31}, -100);

@@ -124,7 +124,9 @@ TEST(FiscalReceiptOnServerTest, ThePrintRemovesEveryRowOfTheOrderAndRaisesItsCou
 }
 
 // The ENQ answers and what the order's counter and job rows show afterwards; the order's counter
-// starts at 5 (or as given), and its own row is removed by the print.
+// starts at 5 (or as given), and its own row is removed by the print. A receipt counted without a
+// valid answer, or an order neither counted nor queued again, is said in the log file at once and
+// in the error box.
 struct ConfirmationCase {
   const char* name;
   Strings answers;
@@ -132,6 +134,7 @@ struct ConfirmationCase {
   bool retry;
   Value before, after;
   bool requeued;
+  std::string said = "";  // the start of the line; empty: nothing is said
 };
 
 // Test output names a case by its name, not by its bytes.
@@ -151,24 +154,45 @@ TEST_P(ConfirmationOnServerTest, TheAnswerIsBookedInTheDatabase) {
   f.Receipt(21, 1, "posnet");
   EXPECT_EQ(f.Counter(21), c.after);
   EXPECT_EQ(f.JobRows(), c.requeued ? Strings{"21 2 T posnet 1 0 1"} : Strings{});
-  EXPECT_EQ(f.LogFileLines(), kReceiptLog);
   EXPECT_FALSE(f.link.IsOpen());
-  EXPECT_THAT(f.boxes.Errors(), IsEmpty());
+  if (c.said.empty()) {
+    EXPECT_EQ(f.LogFileLines(), kReceiptLog);
+    EXPECT_THAT(f.boxes.Errors(), IsEmpty());
+    return;
+  }
+  EXPECT_THAT(f.LogFileLines(),
+              ElementsAre("**Proba podlaczenia portu:1", "**Udane podlaczenie portu:1", "begin",
+                          ::testing::StartsWith(c.said), "ZAPIS - ", "end", "ZAPIS - "));
+  EXPECT_THAT(f.boxes.Errors(), ElementsAre(::testing::StartsWith(c.said)));
 }
+
+const std::string kUnconfirmed =
+    "NIEPOTWIERDZONY PARAGON zamowienia 21: drukarka na COM1 nie potwierdzila paragonu (odczyt ";
+const std::string kNotDone =
+    "NIEWYDRUKOWANY PARAGON zamowienia 21: drukarka na COM1 zglosila paragon jako niewykonany "
+    "(odczyt ";
 
 const Value k5 = std::int64_t{5};
 INSTANTIATE_TEST_SUITE_P(
     Answers, ConfirmationOnServerTest,
     ::testing::Values(
         ConfirmationCase{"notPrintedWithRetry", {"\x60"}, 0, true, k5, k5, true},
-        ConfirmationCase{"notPrintedWithoutRetry", {"\x60"}, 0, false, k5, k5, false},
+        ConfirmationCase{"notPrintedWithoutRetry",
+                         {"\x60"},
+                         0,
+                         false,
+                         k5,
+                         k5,
+                         false,
+                         kNotDone + "1: 60h), zamowienie nie zaliczone i nie dodane ponownie"},
         ConfirmationCase{"silentFiveTimes",
                          {"\xFF", "\xFF", "\xFF", "\xFF", "\xFF"},
                          0,
                          true,
                          k5,
                          std::int64_t{6},
-                         false},
+                         false,
+                         kUnconfirmed + "5: brak odpowiedzi), zaliczony jako wydrukowany"},
         ConfirmationCase{"portLostFromNull",
                          {"\x70", "\x70", "\x70"},
                          4,
@@ -186,9 +210,22 @@ INSTANTIATE_TEST_SUITE_P(
         ConfirmationCase{
             "portLostFromFive", {"\x70", "\x70", "\x70"}, 4, false, k5, std::int64_t{6}, true},
         ConfirmationCase{
-            "silentThenPortLost", {"\xFF", "\xFF", "\xFF"}, 4, true, k5, std::int64_t{6}, false},
-        ConfirmationCase{
-            "notPrintedAtRead5", {"\x70", "\x70", "\x70", "\x70", "\x64"}, 0, true, k5, k5, false},
+            "silentThenPortLost",
+            {"\xFF", "\xFF", "\xFF"},
+            4,
+            true,
+            k5,
+            std::int64_t{6},
+            false,
+            kUnconfirmed + "3: brak odpowiedzi, port nie dal sie ponownie otworzyc), zaliczony"},
+        ConfirmationCase{"notPrintedAtRead5",
+                         {"\x70", "\x70", "\x70", "\x70", "\x64"},
+                         0,
+                         true,
+                         k5,
+                         k5,
+                         false,
+                         kNotDone + "5: 64h), zamowienie nie zaliczone i nie dodane ponownie"},
         ConfirmationCase{"printedAtRead5",
                          {"\x70", "\x70", "\x70", "\x70", "\x65"},
                          0,
@@ -321,11 +358,19 @@ TEST(SampleReceiptOnServerTest, ARateMissingInThePrinterEndsWithoutEndOrBookkeep
   EXPECT_EQ(f.printer.StatusRequests(), "\x10");  // no ENQ
   EXPECT_EQ(f.Counter(1001), Value{Null{}});
   EXPECT_THAT(f.JobRows(), IsEmpty());
-  EXPECT_THAT(f.LogFileLines(), IsEmpty());  // the log is not saved
-  const Strings shown = f.view.ShownLines();
-  EXPECT_THAT(Strings(shown.begin(), shown.begin() + 3),
+  // The order is gone from the queue: its line is saved at once, with the lines before it, and no
+  // "end" follows.
+  const Strings log = f.LogFileLines();
+  ASSERT_GE(log.size(), 5u);
+  EXPECT_THAT(Strings(log.begin(), log.begin() + 3),
               ElementsAre("**Proba podlaczenia portu:1", "**Udane podlaczenie portu:1", "begin"));
-  EXPECT_EQ(std::count(shown.begin(), shown.end(), "end"), 0);
+  EXPECT_THAT(Strings(log.end() - 2, log.end()),
+              ElementsAre("BRAK STAWKI VAT zamowienia 1001: stawka 5% nie wystepuje w urzadzeniu "
+                          "fiskalnym, paragon anulowany, zamowienie nie wydrukowane - wyslij je "
+                          "ponownie",
+                          "ZAPIS - "));
+  EXPECT_EQ(std::count(log.begin(), log.end(), "end"), 0);
+  EXPECT_THAT(f.view.ShownLines(), IsEmpty());
   EXPECT_EQ(f.state.counters.PrintBusy.load(), 0);
   EXPECT_FALSE(f.link.IsOpen());
 }

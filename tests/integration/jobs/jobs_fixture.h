@@ -124,7 +124,7 @@ class JobsOnServer {
   server::Log log{view, mainThread, [this] { logSave.Run(); }, true};
   fakes::FakeErrorPopup popup;
   server::ReceiptParts receiptParts;
-  server::FiskalnaJobs jobs{state, link, log, clock, popup, receiptParts};
+  server::FiskalnaJobs jobs{state, link, log, clock, popup, boxes, receiptParts};
   server::PlainStatusWindow window;
   MovableClock pollClock;
   server::Poll poll{

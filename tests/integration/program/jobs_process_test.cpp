@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/firebird/database.h"
+#include "tests/intake/test_client.h"
 #include "tests/integration/program/program_run.h"
 #include "tests/support/other_transaction.h"
 #include "tests/support/test_database.h"
@@ -59,6 +60,21 @@ struct ProgramWithPrinter {
   }
   std::size_t JobRows() const {
     return database.Query("select orders_id from paragony", {"orders_id"}).size();
+  }
+  // fisk.log as one text: the log view wraps a long line at word boundaries and keeps the blank at
+  // the end of each piece, so the pieces joined again give the line as it was written.
+  std::string LogFileText() const {
+    std::string text;
+    for (const auto& line : run.LogFileLines()) text += line;
+    return text;
+  }
+  bool WaitForLogFileText(const std::string& text, std::chrono::seconds limit) const {
+    return ProgramRun::WaitFor([&] { return LogFileText().find(text) != std::string::npos; },
+                               limit);
+  }
+  // Waits until standard error holds the text the given number of times.
+  bool WaitForStderrCount(const std::string& text, std::size_t count) const {
+    return ProgramRun::WaitFor([&] { return Count(run.Stderr(), text) == count; }, 10s);
   }
   Value Counter(int orders) const {
     return database
@@ -284,6 +300,110 @@ TEST(JobsProcessTest, WithLoggingOffAFailedBookingReachesTheLogFileAtOnce) {
   EXPECT_EQ(lines.back(), "ZAPIS - ");
   EXPECT_NE(fakes::ReadBytes(p.run.Dir() / "fisk.log").find("licznik wydruku fiskalnego nie"),
             std::string::npos);
+}
+
+// The printer takes the whole receipt and then says nothing, as one switched off while the
+// receipt's end was on its way does: the receipt counts as printed, and, with logging off, fisk.log
+// and the error box say that someone must check whether it printed.
+TEST(JobsProcessTest, AReceiptThePrinterNeverConfirmedIsCountedAndSaidForChecking) {
+  ProgramWithPrinter p;
+  p.run.WriteIni(p.database.Params().databaseName, "logowanie=0\n");
+  p.printer.SetFrameObserver([&printer = p.printer](const simulator::ReceivedFrame& frame) {
+    if (frame.body.rfind("trend", 0) == 0) printer.SetBehaviour(simulator::Behaviour::kSilent);
+  });
+  p.Start();
+  p.Queue(1001, "T", 0);
+  const std::string line =
+      "NIEPOTWIERDZONY PARAGON zamowienia 1001: drukarka na COM1 nie potwierdzila paragonu "
+      "(odczyt 5: brak odpowiedzi), zaliczony jako wydrukowany - sprawdz, czy zostal wydrukowany";
+  // Five silent status reads of about 10 s each.
+  ASSERT_TRUE(p.WaitForLogFileText(line, 120s)) << p.run.Stderr();
+  EXPECT_EQ(p.Counter(1001), Value{std::int64_t{1}});
+  EXPECT_EQ(p.BodiesLike("trend"), 1u);
+  EXPECT_EQ(p.JobRows(), 0u);
+  // Without a display the log view's line and the error box both go to standard error.
+  EXPECT_TRUE(p.WaitForStderrCount(line, 2)) << p.run.Stderr();
+}
+
+// The printer answers that the receipt was not done, and the order is not to be queued again
+// (ponowienie 0): nothing is booked and the row is gone, so fisk.log and the error box name the
+// order and the printer's answer.
+TEST(JobsProcessTest, AReceiptThePrinterReportsNotDoneIsSaidWithItsAnswer) {
+  ProgramWithPrinter p;
+  p.run.WriteIni(p.database.Params().databaseName, "ponowienie=0\nlogowanie=0\n");
+  p.printer.QueueEnqAnswer("\x60");
+  p.Start();
+  p.Queue(1001, "T", 0);
+  const std::string line =
+      "NIEWYDRUKOWANY PARAGON zamowienia 1001: drukarka na COM1 zglosila paragon jako niewykonany "
+      "(odczyt 1: 60h), zamowienie nie zaliczone i nie dodane ponownie do kolejki - wyslij je "
+      "ponownie";
+  ASSERT_TRUE(p.WaitForLogFileText(line, 30s)) << p.run.Stderr();
+  EXPECT_TRUE(p.WaitForStderrCount(line, 2)) << p.run.Stderr();
+  EXPECT_EQ(p.JobRows(), 0u);
+  EXPECT_EQ(p.Counter(1001), Value{platform::db::Null{}});
+}
+
+// A VAT rate of the order missing in the printer: the receipt is cancelled and the order is gone
+// from the queue, so a line names it and the rate in fisk.log, with logging off, before the popup
+// waits; so for a receipt started by the poll on the main thread and for one started by a request
+// on a connection thread.
+TEST(JobsProcessTest, AMissingRateSaysTheOrderInTheLogFileBeforeThePopupWaits) {
+  ProgramWithPrinter p;
+  p.run.WriteIni(p.database.Params().databaseName, "logowanie=0\n");
+  p.printer.SetRates({23, 5, 0, 0, 0, 0, 0});  // no 8 %, the rate of both orders' first line
+  p.Start();
+  const auto line = [](int orders) {
+    return "BRAK STAWKI VAT zamowienia " + std::to_string(orders) +
+           ": stawka 8% nie wystepuje w urzadzeniu fiskalnym, paragon anulowany, zamowienie nie "
+           "wydrukowane - wyslij je ponownie";
+  };
+  const std::string popup = "Stawka 8% nie występuje w urządzeniu fiskalnym.";
+  p.Queue(1001, "T", 0);
+  ASSERT_TRUE(p.WaitForLogFileText(line(1001), 30s)) << p.run.Stderr();
+  ASSERT_TRUE(p.WaitForStderrCount(popup, 1)) << p.run.Stderr();
+  {
+    intaketest::TestClient terminal(ProgramRun::kPort, p.run.ListenAddress());
+    terminal.Send("POSNET#1002#1\r\n");
+    ASSERT_EQ(terminal.Read(10), "odebrano\r\n") << p.run.Stderr();
+  }
+  ASSERT_TRUE(p.WaitForLogFileText(line(1002), 30s)) << p.run.Stderr();
+  ASSERT_TRUE(p.WaitForStderrCount(popup, 2)) << p.run.Stderr();
+
+  const std::string err = p.run.Stderr();
+  const auto firstPopup = err.find(popup);
+  EXPECT_LT(err.find(line(1001)), firstPopup) << err;
+  EXPECT_LT(firstPopup, err.find(line(1002))) << err;
+  EXPECT_LT(err.find(line(1002)), err.find(popup, firstPopup + 1)) << err;
+  EXPECT_EQ(p.BodiesLike("prncancel"), 2u);
+  EXPECT_EQ(p.BodiesLike("trend"), 0u);
+  EXPECT_EQ(p.JobRows(), 0u);
+}
+
+// The printer's line goes away mid-receipt while another transaction holds the order's row: the
+// lost-port booking cannot be made, so after "NIEUDANE KSIEGOWANIE" the unfinished receipt's line
+// says that the order did not go back to the queue and must be sent again.
+TEST(JobsProcessTest, AnUnfinishedReceiptWhoseBookingFailsSaysTheOrderMustBeSentAgain) {
+  ProgramWithPrinter p;
+  p.run.WriteIni(p.database.Params().databaseName, "timeout=300\nlogowanie=0\n");
+  std::optional<testsupport::RowsHeld> held(std::in_place, p.database.Params(), kHoldOrder1001);
+  p.Start();
+  p.Queue(1001, "T", 0);
+  ASSERT_TRUE(ProgramRun::WaitFor([&] { return p.BodiesLike("trline") >= 1; }, 30s))
+      << p.run.Stderr();
+  p.printer.HangUp();
+  const std::string line =
+      "NIEDOKONCZONY PARAGON zamowienia 1001: blad zapisu do portu COM1, paragon nie zaliczony "
+      "jako wydrukowany, zamowienie nie wrocilo do kolejki - wyslij je ponownie";
+  ASSERT_TRUE(p.WaitForLogFileText(line, 60s)) << p.run.Stderr();
+  const std::string text = p.LogFileText();
+  EXPECT_LT(text.find("NIEUDANE KSIEGOWANIE zamowienia 1001: utrata portu nie zapisana"),
+            text.find(line))
+      << text;
+  EXPECT_EQ(text.find("wraca do kolejki"), std::string::npos) << text;
+  held.reset();
+  EXPECT_EQ(p.JobRows(), 0u);
+  EXPECT_EQ(p.Counter(1001), Value{platform::db::Null{}});
 }
 
 }  // namespace
