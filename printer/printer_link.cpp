@@ -53,6 +53,7 @@ std::uint8_t PrinterLink::ReadEnqStatus() {
 }
 
 std::uint8_t PrinterLink::ReadStatus(char request) {
+  if (Interrupted()) return 255;
   io_buffer_.fill(0);
   port_.Write(std::string_view(&request, 1));  // a failed request is noticed by the silence
   io_buffer_.fill(0);
@@ -60,6 +61,7 @@ std::uint8_t PrinterLink::ReadStatus(char request) {
   std::size_t waiting = 0;
   for (int step = 0; step < kMaxSteps && waiting == 0; ++step) {
     clock_.Sleep(kStepMs);
+    if (Interrupted()) return 255;
     waiting = port_.WaitingInputBytes();
   }
   if (waiting == 0) return 255;
@@ -68,6 +70,7 @@ std::uint8_t PrinterLink::ReadStatus(char request) {
   std::size_t wanted = std::min(waiting, io_buffer_.size());
   for (int step = 0; step < kMaxSteps; ++step) {
     clock_.Sleep(kStepMs);
+    if (Interrupted()) return 255;
     std::string bytes;
     if (port_.Read(wanted, bytes)) {
       std::copy_n(bytes.begin(), std::min(bytes.size(), io_buffer_.size()), io_buffer_.begin());

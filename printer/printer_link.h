@@ -57,12 +57,17 @@ class PrinterLink {
   std::uint64_t FailedFrameWrites() const { return failedFrameWrites_; }
 
   // Writes DLE (ENQ) and gives back the printer's status byte: the last non-zero byte among the
-  // first 51 received, 255 when none came within 1000 steps of 10 ms.
+  // first 51 received, 255 when none came within 1000 steps of 10 ms. Once the clock's pauses are
+  // interrupted (a stop that ends the running job at once) a read gives 255 at once, as from a
+  // silent printer, and one not yet begun writes no request.
   std::uint8_t ReadDleStatus();
   std::uint8_t ReadEnqStatus();
 
   // For the command routines that pause between frames and read answers.
   platform::Clock& clock() { return clock_; }
+  // Whether the clock's pauses are interrupted: a routine that waits for an answer gives up, and
+  // one that sends a receipt sends no further frame of it.
+  bool Interrupted() const { return clock_.Interrupted(); }
   platform::SerialPort& port() { return port_; }
 
  private:

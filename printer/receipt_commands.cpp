@@ -63,15 +63,19 @@ std::int64_t PaymentValue(std::uint32_t total, std::uint32_t bill_discount) {
   return static_cast<std::int64_t>(std::nearbyint(rounded));
 }
 
-void EndReceipt(PrinterLink& link, std::uint32_t total, std::uint32_t bill_discount) {
+bool EndReceipt(PrinterLink& link, std::uint32_t total, std::uint32_t bill_discount) {
   if (bill_discount > 0) {
+    if (link.Interrupted()) return false;
     link.SendFrame("trdiscntbill\trd1\trp" + std::to_string(bill_discount) + "\t");
     link.clock().Sleep(kCommandPauseMs);
   }
   std::string v = std::to_string(PaymentValue(total, bill_discount));
+  if (link.Interrupted()) return false;
   link.SendFrame("trpayment\tty0\twa" + v + "\tre0\t");
   link.clock().Sleep(kCommandPauseMs);
+  if (link.Interrupted()) return false;
   link.SendFrame("trend\tto" + v + "\tfp" + v + "\t");
+  return true;
 }
 
 }  // namespace printer

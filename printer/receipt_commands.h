@@ -30,7 +30,9 @@ void SendReceiptLineDiscount(PrinterLink& link, std::string_view name, std::stri
 
 // "trdiscntbill" when the bill discount (hundredths of a percent) is above 0, then "trpayment"
 // and "trend" with the payment value; 10 ms after the discount and after the payment frame.
-void EndReceipt(PrinterLink& link, std::uint32_t total, std::uint32_t bill_discount);
+// True once "trend" went out. Once the link's pauses are interrupted no further frame is sent and
+// it gives false: the receipt is then not ended and its sender cancels it.
+bool EndReceipt(PrinterLink& link, std::uint32_t total, std::uint32_t bill_discount);
 
 // The value of the "vt" field for a rate letter: "A" to "G" give "0" to "6". Any other printable
 // ASCII character (the digit letters "1" to "4" and "9", the exempt letter "Z") is sent as it

@@ -96,6 +96,7 @@ void ReadVatRates(PrinterLink& link, std::string& rates) {
   std::string pending;
   for (int waited = 0; waited < kVatAnswerTimeoutMs; waited += kStepMs) {
     link.clock().Sleep(kStepMs);
+    if (link.Interrupted()) break;  // a stop that ends the job: the query gives up at once
     std::size_t waiting = link.port().WaitingInputBytes();
     std::string bytes;
     if (waiting == 0 || !link.port().Read(std::min(waiting, kMaxAnswerBytes), bytes)) continue;

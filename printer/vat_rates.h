@@ -14,9 +14,9 @@ namespace printer {
 // each rate a decimal number with "," or "." (100 names an exempt rate, 101 an unused one).
 // Bytes before the answer's STX and frames that are not a "vatget" answer are skipped; each STX
 // starts a frame anew, so a stray STX before the answer does not hide it. The
-// answer is awaited for at most kVatAnswerTimeoutMs in steps of 10 ms; no answer, a check text
-// that does not match, or a rate field that is missing, not a number or one whose whole part does
-// not fit an int, throws PrinterError.
+// answer is awaited for at most kVatAnswerTimeoutMs in steps of 10 ms, and no longer once the
+// link's pauses are interrupted; no answer, a check text that does not match, or a rate field that
+// is missing, not a number or one whose whole part does not fit an int, throws PrinterError.
 void ReadVatRates(PrinterLink& link, std::string& rates);
 
 inline constexpr int kVatAnswerTimeoutMs = 3000;

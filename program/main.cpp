@@ -4,7 +4,8 @@
 // print jobs, the TCP request intake, start-up, the 1000 ms poll timer and the error popup, then
 // runs the event loop until "Zakoncz", a close request, SIGINT or SIGTERM asks for the stop,
 // which StopSequence carries out in its order; the intake's requests in service end before the
-// program does. A second SIGINT or SIGTERM ends the program at once.
+// program does. The next SIGINT or SIGTERM ends the running job at once; a third ends the program
+// at once.
 #include <QApplication>
 #include <QTimer>
 #include <filesystem>
@@ -84,12 +85,15 @@ int main(int argc, char** argv) {
   const auto logLine = [&log](const std::string& line) { log.Line(line); };
 
   server::ProgramState state;
+  // The pauses and printer waits of the print jobs: the stop that ends the running job at once
+  // cuts them short.
+  platform::InterruptibleClock jobClock;
   // The printer link's port state, used by the holder of the print-busy guard only.
   const auto printerPort = platform::MakeTtySerialPort();
-  printer::PrinterLink printerLink(*printerPort, clock, boxes);
+  printer::PrinterLink printerLink(*printerPort, jobClock, boxes);
   server::ui::Terror error(mainThread, headless);
   Fiskalna.SetErrorPopup(&error);
-  server::FiskalnaJobs jobs(state, printerLink, log, clock, error, boxes);
+  server::FiskalnaJobs jobs(state, printerLink, log, jobClock, error, boxes);
   server::Poll poll(state, {Fiskalna, boxes, clock, jobs, logLine});
 
   // The TCP intake's connection threads run the fiscal receipt themselves; its database work
@@ -99,7 +103,7 @@ int main(int argc, char** argv) {
     return *state.POS1;
   };
   platform::db::MainThreadDatabase pos1OnMainThread(mainThread, mainConnection);
-  server::FiskalnaJobs intakeJobs(state, printerLink, log, clock, error, boxes, {},
+  server::FiskalnaJobs intakeJobs(state, printerLink, log, jobClock, error, boxes, {},
                                   &pos1OnMainThread);
   // Read once by the intake when start-up opens it, on the main thread, after POS1 is made; POS1
   // keeps its name and parameters from then on.
@@ -129,11 +133,15 @@ int main(int argc, char** argv) {
        [&mainThread, &serwerfiskf] {
          mainThread.RunServing([&serwerfiskf] { serwerfiskf.Close(); });
        }});
-  // Made once start-up has run; it outlives the step after the event loop, so that a second stop
-  // signal still ends the program while the requests in service end.
+  // Made once start-up has run; it outlives the step after the event loop, so that a further stop
+  // signal still ends the running job, or the program, while the requests in service end.
   std::optional<platform::TerminationSignalWatcher> signalWatcher;
   const ScopeExit endRequestsOnReturn([&stop] { stop.AfterEventLoop(); });
-  Fiskalna.SetStopRequestHandler([&stop] { stop.Request(); });
+  // "Zakoncz" and a close request count as the first stop: a signal after them is the second.
+  Fiskalna.SetStopRequestHandler([&stop, &signalWatcher] {
+    if (signalWatcher) signalWatcher->NoteStopBegun();
+    stop.Request();
+  });
 
   bool terminationRequested = false;
   bool startUpFailed = false;
@@ -163,12 +171,16 @@ int main(int argc, char** argv) {
   // SIGINT and SIGTERM: no job starts from the moment one comes, even while a job holds the main
   // thread; the rest of the stop runs on the main thread once it is free (a signal that came
   // during start-up is taken as soon as the watcher starts, and carried out by the event loop).
-  // A second one ends the program at once.
-  signalWatcher.emplace([&stop, &Fiskalna] {
-    stop.MarkRequested();
-    QMetaObject::invokeMethod(
-        &Fiskalna, [&Fiskalna] { Fiskalna.Zakoncz1Click(); }, Qt::QueuedConnection);
-  });
+  // The second ends the running job at once: its pauses and printer waits return, a receipt not
+  // yet ended is cancelled and queued again, and the stop goes on to its end. A third ends the
+  // program at once.
+  signalWatcher.emplace(platform::TerminationSignalWatcher::Handlers{
+      [&stop, &Fiskalna] {
+        stop.MarkRequested();
+        QMetaObject::invokeMethod(
+            &Fiskalna, [&Fiskalna] { Fiskalna.Zakoncz1Click(); }, Qt::QueuedConnection);
+      },
+      [&jobClock] { jobClock.Interrupt(); }});
   Fiskalna.ShowAtStart();
   return QApplication::exec();
 }

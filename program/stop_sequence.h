@@ -20,9 +20,9 @@ namespace program {
 // of the program:
 //   5. wait for the requests in service to end (an answered request is stored and printed to its
 //      end), while carrying out the work they hand to the main thread.
-// The print job running when the stop is asked for ends as it would; then the program ends. A
-// second SIGINT or SIGTERM does not wait for any of this: the signal watcher ends the program at
-// once, in whichever step it comes.
+// The print job running when the stop is asked for ends as it would; then the program ends. The
+// next SIGINT or SIGTERM, in whichever step it comes, makes the running job end at once (its
+// pauses and printer waits are cut short) and the steps go on; a third ends the program at once.
 class StopSequence {
  public:
   struct Steps {

@@ -173,12 +173,12 @@ void ConfirmReceipt(PrintJobContext& job, const FiscalReceipt& receipt) {
   SayUnsettledConfirmation(job, receipt, answer, row, booked);
 }
 
-// A receipt that could not be finished (cause: why, for the line) cannot have been printed as it
-// should, whatever the printer answers now: it is cancelled (the printer may hold it open) and
-// booked as one lost with the port, so the order is marked and prints again in full once a printer
-// answers. The line then says it whatever the logging setting says (the printer has to be
-// checked), and says that the order went back to the queue only when that booking committed; a
-// booking that failed has said so before it.
+// A receipt with a frame that could not be written, or one that a stop ended before its end, cannot
+// have been printed as it should, whatever the printer answers now: it is cancelled (the printer
+// may hold it open) and booked as one lost with the port, so the order is marked and prints again
+// in full once a printer answers. The line then says it, with the cause, whatever the logging
+// setting says (the printer has to be checked), and says that the order went back to the queue
+// only when that booking committed; a booking that failed has said so before it.
 void BookUnfinishedReceipt(PrintJobContext& job, const FiscalReceipt& receipt,
                            const std::string& cause) {
   try {
@@ -191,12 +191,19 @@ void BookUnfinishedReceipt(PrintJobContext& job, const FiscalReceipt& receipt,
 }
 
 // The job's work after "begin". The printer's rate table is read before the rows are removed, so
-// a printer whose answer cannot be read leaves the order queued rather than lost.
+// a printer whose answer cannot be read leaves the order queued rather than lost. A stop that ends
+// the running job before the rows are removed leaves them queued too (the abort exit); a rate
+// query that gave up because of it is no fault of the printer.
 JobEnd PrintReceipt(PrintJobContext& job, const FiscalReceipt& receipt) {
   std::optional<PrinterRates> printerRates;
   if (!IsModel(receipt.model, {"KORVAL", "ELZAB", "POSNET3"})) {
-    printerRates = receipt.services.parts.readPrinterRateTable(job.link());
+    try {
+      printerRates = receipt.services.parts.readPrinterRateTable(job.link());
+    } catch (const printer::PrinterError&) {
+      if (!job.link().Interrupted()) throw;
+    }
   }
+  if (job.link().Interrupted()) return JobEnd::kAbortExit;
   // Rows that stay would have the poll print the order again: a second fiscal receipt of one
   // sale, and one every tick while the removal keeps failing. The receipt waits for them instead;
   // rows already gone mean another job has printed the order.
@@ -212,6 +219,9 @@ JobEnd PrintReceipt(PrintJobContext& job, const FiscalReceipt& receipt) {
     case ReceiptEnd::kFramesLost:
       BookUnfinishedReceipt(job, receipt,
                             "blad zapisu do portu COM" + std::to_string(receipt.PortNo));
+      break;
+    case ReceiptEnd::kStopped:
+      BookUnfinishedReceipt(job, receipt, "program zatrzymany w trakcie paragonu");
       break;
     case ReceiptEnd::kComposed:
       ConfirmReceipt(job, receipt);

@@ -55,6 +55,10 @@ struct FiscalReceiptServices {
 // whatever the logging setting says. A rate missing in the printer ends the job after the
 // composition's own exit (which says it with the order), with nothing booked. PrinterModel is
 // compared upper-cased and written back unchanged.
+// A stop that ends the running job at once (the link's pauses interrupted) before the rows are
+// removed ends the job by the abort exit with its rows kept; after that, a receipt whose end had
+// not gone out is cancelled and booked as unfinished, as one with a lost frame, and one whose end
+// went out meets a printer that seems silent, which counts it as printed (and is said so).
 void WydrukFiskalny(PrintJobFrame& frame, const FiscalReceiptServices& services,
                     std::int32_t OrdersId, std::int32_t PortNo, std::int32_t JobTerminal,
                     std::int32_t QueueOrder, const std::string& PrinterModel);

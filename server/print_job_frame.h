@@ -100,6 +100,8 @@ enum class JobEnd {
   kFurtherExit,  // the job ended by an exit of its own (the fiscal receipt's missing-rate exit):
                  // the frame closes the port, releases the guard and frees the database objects,
                  // with no log line and no log save
+  kAbortExit,    // the job gave up before it removed its rows or printed (a stop that ends the
+                 // running job at once): the frame's abort exit, its rows stay queued
 };
 
 // The order of the first step of the normal end.
@@ -124,13 +126,15 @@ struct PrintJobSteps {
 // The frame in which every print job runs: busy guard, decimal separator, database objects,
 // printer port, DLE pre-check, "begin", the job's steps, and its exits (busy, port failure,
 // abort, error, normal end) with their log lines, log saves, port closing, guard release and
-// freeing. The job's transaction waits a bounded time for rows that others hold
-// (TransactionMode::kBoundedWait), so a locked row never holds the job's thread for long. The
-// error exit cancels a receipt left open in the printer before it closes the port. A job whose
-// rows could not be removed ends normally and then throws JobRowsKept. Everything it is given is
-// borrowed and must outlive it. Run may be called from any thread; the busy guard keeps a second
-// caller away from the printer link while one job runs. The database must be usable from the
-// calling thread.
+// freeing. Once the clock's pauses are interrupted (a stop that ends the running job at once) no
+// job starts, and a job that has not yet logged "begin" ends by the abort exit; its waits and
+// status reads end at once, so a job past "begin" reaches its end quickly. The job's transaction
+// waits a bounded time for rows that others hold (TransactionMode::kBoundedWait), so a locked row
+// never holds the job's thread for long. The error exit cancels a receipt left open in the printer
+// before it closes the port. A job whose rows could not be removed ends normally and then throws
+// JobRowsKept. Everything it is given is borrowed and must outlive it. Run may be called from any
+// thread; the busy guard keeps a second caller away from the printer link while one job runs. The
+// database must be usable from the calling thread.
 class PrintJobFrame {
  public:
   struct Services {
@@ -154,7 +158,7 @@ class PrintJobFrame {
 
 // The DLE pre-check on the open port: at most four reads, the port closed, 500 ms waited and the
 // port reopened before reads 3 and 4; the first valid answer (70h..77h) among reads 1 to 3
-// decides by its bit 1; a failed reopening fails at once.
+// decides by its bit 1; a failed reopening fails at once, and so does an interrupted clock.
 bool DlePreCheckPasses(PrintJobContext& job);
 
 // True when the model, upper-cased, is one of the skip models.

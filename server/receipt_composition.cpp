@@ -1,6 +1,7 @@
 #include "server/receipt_composition.h"
 
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -203,24 +204,39 @@ class ReceiptSender {
     // the start moves this past the drawer that may come before it.
     failedBeforeReceipt_ = job_.link().FailedFrameWrites();
     for (const ReceiptRow& row : plan_.rows) {
-      if (!TakeRow(row)) {
-        MissingRateExit(job_.link(), job_.log(), in_.popup, in_.OrdersId, letters_.Percent());
-        job_.SetReceiptOpen(false);
-        return ReceiptEnd::kMissingRate;
+      switch (TakeRow(row)) {
+        case RowOutcome::kTaken:
+          break;
+        case RowOutcome::kMissingRate:
+          MissingRateExit(job_.link(), job_.log(), in_.popup, in_.OrdersId, letters_.Percent());
+          job_.SetReceiptOpen(false);
+          return ReceiptEnd::kMissingRate;
+        case RowOutcome::kStopped:
+          return ReceiptEnd::kStopped;
       }
     }
-    const std::uint64_t failedInReceipt = EndTheReceipt() - failedBeforeReceipt_;
-    return failedInReceipt == 0 ? ReceiptEnd::kComposed : ReceiptEnd::kFramesLost;
+    const std::optional<std::uint64_t> failedAtEnd = EndTheReceipt();
+    if (!failedAtEnd) return ReceiptEnd::kStopped;
+    return *failedAtEnd == failedBeforeReceipt_ ? ReceiptEnd::kComposed : ReceiptEnd::kFramesLost;
   }
 
  private:
-  // The row steps; false when the row's rate is missing in the printer.
-  bool TakeRow(const ReceiptRow& row) {
-    if (LineNo_ == 0) StartReceipt();
+  enum class RowOutcome { kTaken, kMissingRate, kStopped };
+
+  // A stop that ends the running job: no further frame of the receipt goes out.
+  bool Stopped() const { return job_.link().Interrupted(); }
+
+  // The row steps.
+  RowOutcome TakeRow(const ReceiptRow& row) {
+    if (LineNo_ == 0) {
+      if (Stopped()) return RowOutcome::kStopped;
+      StartReceipt();
+    }
     job_.log().Line("-tr ln:1");
-    if (!letters_.TakeRow(row.vatId)) return false;
-    if (row.amount <= 0) return true;
+    if (!letters_.TakeRow(row.vatId)) return RowOutcome::kMissingRate;
+    if (row.amount <= 0) return RowOutcome::kTaken;
     CommandPause();
+    if (Stopped()) return RowOutcome::kStopped;
     SendLine(row);
     // A "KORVAL" receipt has no start command: its first line opens it.
     job_.SetReceiptOpen(true);
@@ -228,7 +244,7 @@ class ReceiptSender {
     job_.log().Line("  " + std::to_string(in_.OrdersId) + "-" + platform::VisibleText(row.name) +
                     "|" + row.logQuantity);
     ++LineNo_;
-    return true;
+    return RowOutcome::kTaken;
   }
 
   void StartReceipt() {
@@ -256,12 +272,14 @@ class ReceiptSender {
   }
 
   // Ends the receipt and gives the link's count of failed frame writes at its end, before the
-  // drawer that follows it.
-  std::uint64_t EndTheReceipt() {
+  // drawer that follows it; nothing when a stop came before the end went out.
+  std::optional<std::uint64_t> EndTheReceipt() {
     CommandPause();
     if (model_.korval) job_.clock().Sleep(kKorvalEndPauseMs);
-    printer::EndReceipt(job_.link(), static_cast<std::uint32_t>(plan_.total),
-                        static_cast<std::uint32_t>(plan_.BillDiscount));
+    if (!printer::EndReceipt(job_.link(), static_cast<std::uint32_t>(plan_.total),
+                             static_cast<std::uint32_t>(plan_.BillDiscount))) {
+      return std::nullopt;
+    }
     job_.SetReceiptOpen(false);
     const std::uint64_t failed = job_.link().FailedFrameWrites();
     if (model_.elzab) OpenDrawerUnlessRightHeld();

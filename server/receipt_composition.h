@@ -57,6 +57,9 @@ enum class ReceiptEnd {
   kMissingRate,  // a VAT rate is missing in the printer: the receipt was cancelled, the port
                  // closed and the error popup shown and closed (the missing-rate exit); the job
                  // then releases the guard and frees its objects without "end" or a log save
+  kStopped,      // the link's pauses were interrupted (a stop that ends the running job at once)
+                 // before the receipt's end went out: no further frame was sent, and the receipt
+                 // may stand open in the printer
 };
 
 // Reads the order on the job's query data set and checks every value the receipt needs: the
@@ -70,8 +73,10 @@ ReceiptPlan ReadReceipt(PrintJobContext& job, std::int32_t OrdersId, const Setti
 // model and the right say, one line per row with a positive amount and its rate letter, the bill
 // discount, the payment and the end. Marks the receipt open in the job from its start to its end.
 // Gives kFramesLost when the link could not write a frame of the receipt itself (from its start,
-// or its first line where it has no start, to its end; a drawer frame does not count). Runs on
-// the job's thread with the print-busy guard held; touches no database.
+// or its first line where it has no start, to its end; a drawer frame does not count), and
+// kStopped when the link's pauses were interrupted before the end went out (checked before the
+// start, every line and every frame of the end; no frame follows then). Runs on the job's thread
+// with the print-busy guard held; touches no database.
 ReceiptEnd SendReceipt(PrintJobContext& job, const ReceiptPlan& plan, const ReceiptInputs& inputs);
 
 // ReadReceipt, then SendReceipt.

@@ -3,8 +3,9 @@
 # 127.0.0.1, creates the sample point-of-sale database, starts the printer simulator as COM1,
 # writes a sample INI file and secrets file under run/, and starts fiskalna against them.
 # Without a display it runs headless and writes its log lines to standard error.
-# Ctrl+C (or "Zakoncz" in the tray menu) ends it and stops the server and the simulator; a second
-# Ctrl+C while it ends its running job ends it at once.
+# Ctrl+C (or "Zakoncz" in the tray menu) ends it and stops the server and the simulator: fiskalna
+# lets its running job end first; a second Ctrl+C meanwhile ends that job at once (a receipt not
+# yet ended is cancelled and its order queued again), and a third ends fiskalna at once.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FISKALNA_BUILD_DIR:-$root/build}
@@ -19,8 +20,9 @@ source "$root/tools/db/test-server.sh"
 simulator_pid=
 fiskalna_pid=
 cleanup() {
-  # fiskalna ends its running job first (up to 40 s on a silent printer); a second Ctrl+C meanwhile
-  # asks it again, which ends it at once.
+  # fiskalna ends its running job first (up to 40 s on a silent printer); each further Ctrl+C
+  # meanwhile is passed on as one more SIGTERM: the second ends the running job at once, after
+  # which fiskalna ends within a few seconds, and the third ends fiskalna at once.
   trap '[ -z "$fiskalna_pid" ] || kill "$fiskalna_pid" 2>/dev/null || true' INT TERM
   for pid in $fiskalna_pid $simulator_pid; do
     kill "$pid" 2>/dev/null || continue

@@ -11,7 +11,7 @@ build=${FISKALNA_BUILD_DIR:-$root/build}
 sanitize_build=${build}-sanitize
 tsan_build=${build}-tsan
 tsan_tests=(tests/server/server_tests tests/printer/printer_tests tests/printer/printer_simulator_tests
-  tests/intake/intake_tests)
+  tests/intake/intake_tests tests/platform/platform_stop_tests)
 
 bash "$root/tools/packages.sh"
 

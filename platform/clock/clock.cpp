@@ -20,4 +20,24 @@ Clock& SystemClock() {
   return clock;
 }
 
+std::chrono::system_clock::time_point InterruptibleClock::Now() {
+  return std::chrono::system_clock::now();
+}
+
+void InterruptibleClock::Sleep(int milliseconds) {
+  if (milliseconds <= 0) return;
+  std::unique_lock lock(mutex_);
+  woken_.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                  [this] { return interrupted_.load(); });
+}
+
+void InterruptibleClock::Interrupt() {
+  {
+    // Set under the lock, so that a Sleep between its test and its wait cannot miss the wake.
+    std::lock_guard lock(mutex_);
+    interrupted_.store(true);
+  }
+  woken_.notify_all();
+}
+
 }  // namespace platform

@@ -42,8 +42,8 @@ void BlockTerminationSignals() {
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
-TerminationSignalWatcher::TerminationSignalWatcher(std::function<void()> onSignal)
-    : onSignal_(std::move(onSignal)) {
+TerminationSignalWatcher::TerminationSignalWatcher(Handlers handlers)
+    : handlers_(std::move(handlers)) {
   const sigset_t set = TerminationSet();
   signalFd_ = ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
   stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -61,29 +61,39 @@ TerminationSignalWatcher::~TerminationSignalWatcher() {
   if (stopFd_ >= 0) ::close(stopFd_);
 }
 
+void TerminationSignalWatcher::NoteStopBegun() {
+  int none = 0;
+  stops_.compare_exchange_strong(none, 1);
+}
+
 void TerminationSignalWatcher::Watch() {
-  bool stopAsked = false;
   for (;;) {
     pollfd fds[] = {{signalFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
     if (::poll(fds, 2, -1) < 0) continue;  // interrupted: wait again
     if (fds[1].revents != 0) return;
     signalfd_siginfo info{};
     while (::read(signalFd_, &info, sizeof info) == sizeof info) {
-      if (stopAsked) {
-        EndByDefaultAction(static_cast<int>(info.ssi_signo));
-      } else {
-        stopAsked = true;
-        AskForStop();
-      }
+      Take(static_cast<int>(info.ssi_signo));
     }
   }
 }
 
-void TerminationSignalWatcher::AskForStop() {
+void TerminationSignalWatcher::Take(int signalNumber) {
+  switch (stops_.fetch_add(1) + 1) {
+    case 1:
+      return CallHandler(handlers_.askForStop);
+    case 2:
+      return CallHandler(handlers_.endRunningJob);
+    default:
+      return EndByDefaultAction(signalNumber);
+  }
+}
+
+void TerminationSignalWatcher::CallHandler(const std::function<void()>& handler) {
   try {
-    onSignal_();
+    if (handler) handler();
   } catch (...) {
-    // An exception must not leave the thread; a second signal still ends the program.
+    // An exception must not leave the thread; a further signal still ends the program.
   }
 }
 

@@ -44,6 +44,7 @@ struct FiscalFixture : testing::PrintJobFixture {
     parts.sendReceipt = [this](PrintJobContext& job, const ReceiptPlan&,
                                const ReceiptInputs& inputs) {
       trace.Note("compose");
+      if (stopWhileComposing) clock.Interrupt();
       composedWithRates = inputs.printerRates.has_value();
       composedOrder = inputs.OrdersId;
       popupGiven = &inputs.popup == &popup;
@@ -105,6 +106,7 @@ struct FiscalFixture : testing::PrintJobFixture {
   ReceiptEnd composition = ReceiptEnd::kComposed;
   bool badOrder = false;
   bool failAfterStart = false;
+  bool stopWhileComposing = false;  // a stop that ends the running job comes during the receipt
   bool composedWithRates = false;
   std::int32_t readOrder = 0;
   std::int32_t composedOrder = 0;
@@ -416,26 +418,37 @@ TEST(FiscalReceiptJobTest, AFailingStatementDropsItsWholeBlockAndSaysWhatWasNotB
   EXPECT_EQ(std::count(trace.begin(), trace.end(), "save"), 1);
 }
 
-// A receipt with a frame that the port would not take is not counted as printed, whatever the
-// model: it is cancelled, marked and queued again, and the line says so even with logging off.
-TEST(FiscalReceiptJobTest, AReceiptWithALostFrameGoesBackToTheQueueForEveryModel) {
-  for (const char* model : {"POSNET", "POSNET3", "ELZAB", "ELZAB1", "KORVAL", "someprinter"}) {
-    SCOPED_TRACE(model);
-    FiscalFixture f;
-    f.log.SetEnabled(false);
-    f.composition = ReceiptEnd::kFramesLost;
-    const Strings trace = f.Run(8, 2, 1, 0, model);
-    const auto has = [&trace](const char* entry) {
-      return std::find(trace.begin(), trace.end(), entry) != trace.end();
-    };
-    EXPECT_FALSE(has("ENQ"));
-    EXPECT_FALSE(has("sleep 1500"));
-    EXPECT_TRUE(has("frame prncancel\t"));
-    EXPECT_EQ(f.Booked(), kPortLost);
-    EXPECT_THAT(trace, ::testing::Contains(
-                           "log NIEDOKONCZONY PARAGON zamowienia 8: blad zapisu do portu COM2, "
-                           "paragon nie zaliczony jako wydrukowany, zamowienie wraca do kolejki"));
-    EXPECT_TRUE(has("save"));
+// A receipt with a frame that the port would not take, or one that a stop ended before its end,
+// is not counted as printed, whatever the model: it is cancelled, marked and queued again, and the
+// line says so with its cause even with logging off.
+TEST(FiscalReceiptJobTest, AnUnfinishedReceiptGoesBackToTheQueueForEveryModel) {
+  const struct {
+    ReceiptEnd composition;
+    bool stop;
+    const char* cause;
+  } cases[] = {{ReceiptEnd::kFramesLost, false, "blad zapisu do portu COM2"},
+               {ReceiptEnd::kStopped, true, "program zatrzymany w trakcie paragonu"}};
+  for (const auto& c : cases) {
+    for (const char* model : {"POSNET", "POSNET3", "ELZAB", "ELZAB1", "KORVAL", "someprinter"}) {
+      SCOPED_TRACE(std::string(c.cause) + " " + model);
+      FiscalFixture f;
+      f.log.SetEnabled(false);
+      f.composition = c.composition;
+      f.stopWhileComposing = c.stop;
+      const Strings trace = f.Run(8, 2, 1, 0, model);
+      const auto has = [&trace](const char* entry) {
+        return std::find(trace.begin(), trace.end(), entry) != trace.end();
+      };
+      EXPECT_FALSE(has("ENQ"));
+      EXPECT_FALSE(has("sleep 1500"));
+      EXPECT_TRUE(has("frame prncancel\t"));
+      EXPECT_EQ(f.Booked(), kPortLost);
+      EXPECT_THAT(trace, ::testing::Contains(
+                             "log NIEDOKONCZONY PARAGON zamowienia 8: " + std::string(c.cause) +
+                             ", paragon nie zaliczony jako wydrukowany, "
+                             "zamowienie wraca do kolejki"));
+      EXPECT_TRUE(has("save"));
+    }
   }
 }
 
@@ -485,6 +498,52 @@ TEST(FiscalReceiptJobTest, TheLineAfterABookingSaysWhetherItCommitted) {
     f.Run(8, 2, 1, 0, "POSNET");
     EXPECT_EQ(f.Said(), c.said);
   }
+}
+
+// A stop that ends the running job before the order's rows are removed leaves them for the next
+// start, by the abort exit: no receipt, no "end", and no error for a rate query that gave up
+// because of it. Without a stop, a printer that gives no rates is an error.
+TEST(FiscalReceiptJobTest, AStopBeforeTheRowsAreRemovedKeepsThemAndPrintsNothing) {
+  const struct {
+    const char* name;
+    bool stop;
+    bool rateTableFails;
+  } cases[] = {{"the rate query gave up", true, true},
+               {"the rates were read", true, false},
+               {"no stop, no rates", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FiscalFixture f;
+    f.parts.readPrinterRateTable = [&f, &c](printer::PrinterLink&) {
+      f.trace.Note("rate table");
+      if (c.stop) f.clock.Interrupt();
+      if (c.rateTableFails) throw printer::PrinterError("no rates");
+      return PrinterRates{23, 8, 5, 0, 0, 0, 0};
+    };
+    if (!c.stop) {
+      EXPECT_THROW(f.Run(8, 1, 1, 0, "POSNET"), printer::PrinterError);
+      continue;
+    }
+    EXPECT_THAT(
+        f.Run(8, 1, 1, 0, "POSNET"),
+        ElementsAre("guard taken", "vat rates", "read order", "log **Proba podlaczenia portu:1",
+                    "open", "log **Udane podlaczenie portu:1", "DLE", "log begin", "rate table",
+                    "close", "guard released"));
+    EXPECT_THAT(f.database.Statements(), IsEmpty());
+  }
+}
+
+// A receipt whose end went out before the stop meets a printer that seems silent: it counts as
+// printed, whatever the printer would have answered.
+TEST(FiscalReceiptJobTest, AStopAfterTheEndWentOutCountsTheReceiptAsPrinted) {
+  FiscalFixture f;
+  f.settings.RetryPrint = true;
+  f.port.enqAnswers = {0x60};
+  f.stopWhileComposing = true;
+  const Strings trace = f.Run(8, 1, 1, 0, "POSNET");
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "ENQ"), 0);
+  EXPECT_EQ(f.Booked(), kCounter);
+  EXPECT_EQ(trace.back(), "save");
 }
 
 // Rows left in the queue would have the poll print the same order a second time.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 
@@ -140,6 +141,50 @@ TEST(PrintJobFrameTest, AFailingLogSaveIsReportedAndLeavesTheNextHoldersGuardAnd
   EXPECT_EQ(f.PrintBusy.load(), 1);
   EXPECT_TRUE(f.link.IsOpen());
   EXPECT_THAT(f.trace.Entries(), ::testing::Contains("save failed: disk full"));
+}
+
+// A stop that ends the running job at once interrupts the clock: a job not yet past "begin"
+// takes the abort exit with its rows untouched, and one that would start after it touches nothing.
+TEST(PrintJobFrameTest, AnInterruptedClockLetsNoJobBeginToPrint) {
+  using Setup = std::function<void(PrintJobFixture&, PrintJobSteps&)>;
+  // The step runs as before, then the stop comes.
+  const auto interruptIn = [](JobStep& step) {
+    step = [earlier = step](PrintJobContext& job) {
+      if (earlier) earlier(job);
+      static_cast<fakes::FakeClock&>(job.clock()).Interrupt();
+    };
+  };
+  const struct {
+    const char* name;
+    Setup setup;
+    std::vector<std::string> trace;
+  } cases[] = {
+      {"before the job", [](PrintJobFixture& f, PrintJobSteps&) { f.clock.Interrupt(); }, {}},
+      {"while it reads before the port",
+       [&](PrintJobFixture&, PrintJobSteps& steps) { interruptIn(steps.beforePort); },
+       {"query", "rollback"}},  // the guard is taken and released between the notes
+      {"once the port is open, a model without the pre-check",
+       [&](PrintJobFixture&, PrintJobSteps& steps) {
+         steps.PrinterModel = "POSNET3";
+         interruptIn(steps.afterPortOpen);
+       },
+       {"guard taken", "query", "open", "close", "rollback", "guard released"}},
+      {"while the pre-check waits for a silent printer",
+       [](PrintJobFixture& f, PrintJobSteps&) {
+         f.port.dleAnswers = {kSilent};
+         f.clock.on_sleep = [&f](int) { f.clock.Interrupt(); };
+       },
+       {"guard taken", "query", "open", "DLE", "close", "rollback", "guard released"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrintJobFixture f;
+    auto steps = NotingSteps(f);
+    c.setup(f, steps);
+    EXPECT_THAT(f.Run(steps), ElementsAreArray(c.trace));
+    EXPECT_EQ(f.PrintBusy.load(), 0);
+    EXPECT_FALSE(f.port.IsOpen());
+  }
 }
 
 struct DleCase {

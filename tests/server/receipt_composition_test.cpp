@@ -311,6 +311,51 @@ TEST(ReceiptCompositionTest, AReceiptFrameThatCannotBeWrittenIsToldADrawerFrameI
   EXPECT_EQ(later.Compose("KORVAL", Order{}), ReceiptEnd::kComposed);
 }
 
+// A stop that ends the running job comes at a pause (counted from 1, the link's own 10 ms steps
+// included): no frame of the receipt follows it, and the job hears that the receipt did not end.
+// A receipt that ended is whole, the drawer after it included.
+TEST(ReceiptCompositionTest, AStopSendsNoFurtherFrameOfTheReceipt) {
+  const Entries started = {kDrawer, kStart, "sleep 1000", "sleep 300"};
+  const Entries firstLine = {Line("Zurek", "0", 1650, "2"), "sleep 300"};
+  const Entries secondLine = {Line("Kawa", "0", 500, "1"), "sleep 300"};
+  const auto seq = [](std::initializer_list<Entries> parts) {
+    Entries all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+  };
+  const struct {
+    const char* name;
+    int interruptAt;  // 0: before the receipt; -1: never
+    ReceiptEnd end;
+    Entries sent;
+  } cases[] = {
+      {"before the receipt", 0, ReceiptEnd::kStopped, {}},
+      {"in the pause after the start", 1, ReceiptEnd::kStopped, started},
+      {"before the second line", 4, ReceiptEnd::kStopped, seq({started, firstLine})},
+      {"before the end", 6, ReceiptEnd::kStopped, seq({started, firstLine, secondLine})},
+      {"between the payment and the end", 7, ReceiptEnd::kStopped,
+       seq({started, firstLine, secondLine, {Payment(3800)}})},
+      {"never", -1, ReceiptEnd::kComposed,
+       seq({started, firstLine, secondLine, {Payment(3800), End(3800), kDrawer}})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Composer composer;
+    composer.log.SetEnabled(false);
+    composer.settings.CommandDelay = 300;
+    if (c.interruptAt == 0) composer.clock.Interrupt();
+    composer.clock.on_sleep = [&composer, &c, pauses = 0](int ms) mutable {
+      if (ms != 10) composer.trace.Note("sleep " + std::to_string(ms));
+      if (++pauses == c.interruptAt) composer.clock.Interrupt();
+    };
+    Order order;
+    order.articles = {Article("Zurek", 2.0, 16.5, 0.0, std::int64_t{1}),
+                      Article("Kawa", 1.0, 5.0, 0.0, std::int64_t{1})};
+    EXPECT_EQ(composer.Compose("ELZAB", order), c.end);
+    EXPECT_THAT(composer.Sent(), ElementsAreArray(c.sent));
+  }
+}
+
 TEST(ReceiptCompositionTest, AMissingRateCancelsTheReceiptAndShowsThePopup) {
   Composer c;
   Order order;

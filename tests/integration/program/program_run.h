@@ -153,7 +153,11 @@ class ProgramRun {
     return lines;
   }
 
-  void Signal(int number) const { ::kill(pid_, number); }
+  // Signals the program while it runs; once it has ended (and was waited for) nothing is sent:
+  // kill with a pid of -1 would signal every process of the user.
+  void Signal(int number) const {
+    if (pid_ > 0) ::kill(pid_, number);
+  }
   // Whether a signal sent to the program waits to be taken: the program blocks its stop signals,
   // so one stays pending until the program has read it.
   bool SignalPending(int number) const {

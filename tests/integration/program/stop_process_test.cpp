@@ -1,28 +1,55 @@
 // How the program as a process stops and what its process survives: a stop signal while a job
-// holds a silent printer, a second stop signal, standard error piped into a reader that has ended,
-// standard descriptors closed at start, and a user's locale that writes numbers with a comma.
+// holds a silent printer, a second stop signal that ends the running job (a receipt in the middle,
+// the status reads after it) and a third that ends the program, standard error piped into a
+// reader that has ended, standard descriptors closed at start, and a user's locale that writes
+// numbers with a comma.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/intake/test_client.h"
 #include "tests/integration/program/program_run.h"
 #include "tests/integration/program/silent_printer_run.h"
+#include "tests/integration/program/stop_signals.h"
+#include "tests/support/other_transaction.h"
 #include "tests/support/test_database.h"
 #include "tools/simulator/printer_simulator.h"
 
 namespace {
 
+using platform::db::Value;
 using programtest::ProgramRun;
 using programtest::QueueDailyClosing;
+using programtest::SendStopSignal;
+using programtest::SendTwoStopSignals;
 using programtest::SilentPrinterRun;
+using programtest::SlowReceiptRun;
 using testsupport::TestDatabase;
 using namespace std::chrono_literals;
+
+// A terminal's print request of sample order 1001 on COM1, answered "odebrano"; its connection
+// stays open while the receipt runs. Null when there was no answer.
+std::unique_ptr<intaketest::TestClient> RequestOrder1001(const ProgramRun& run) {
+  auto terminal = std::make_unique<intaketest::TestClient>(ProgramRun::kPort, run.ListenAddress());
+  terminal->Send("POSNET#1001#1\r\n");
+  if (terminal->Read(10) != "odebrano\r\n") return nullptr;
+  return terminal;
+}
+
+Value Counter(const TestDatabase& database) {
+  return database
+      .Query("select orders_print_fiscal from orders where orders_id = 1001",
+             {"orders_print_fiscal"})
+      .at(0)
+      .at("ORDERS_PRINT_FISCAL");
+}
 
 // A service manager kills a program that has not ended 90 s after its stop signal, possibly in
 // the middle of a receipt: from the signal on no job may start, the running one ends as it
@@ -49,36 +76,143 @@ TEST(StopProcessTest, AStopSignalDuringAJobStartsNoFurtherJob) {
 }
 
 // The orderly stop waits for the running job, up to 40 s on a silent printer; a second Ctrl+C or
-// SIGTERM must not have to wait for it.
-TEST(StopProcessTest, ASecondStopSignalDuringAJobEndsTheProgramAtOnce) {
-  SilentPrinterRun p(TestDatabase::Contents::kSchemaOnly);
-  ASSERT_TRUE(p.Start()) << p.run.Stderr();
-  ASSERT_TRUE(p.StartJob(0, 10s)) << p.run.Stderr();
+// SIGTERM ends that job at once. A job that had not begun to print takes its abort exit: its row
+// stays for the next start, and the program ends as after an orderly stop. The job runs on the
+// main thread (a row of the poll) or on a connection thread (a terminal's request, which the stop
+// waits for once the event loop has ended).
+TEST(StopProcessTest, ASecondStopSignalEndsTheRunningJobAtOnceAndItsRowStays) {
+  for (const bool request : {false, true}) {
+    SCOPED_TRACE(request ? "a terminal's request" : "a row of the poll");
+    SilentPrinterRun p(TestDatabase::Contents::kSampleData);
+    ASSERT_TRUE(p.Start()) << p.run.Stderr();
+    std::unique_ptr<intaketest::TestClient> terminal;
+    if (request) {
+      terminal = RequestOrder1001(p.run);
+      ASSERT_TRUE(terminal) << p.run.Stderr();
+      ASSERT_TRUE(p.printer.WaitForStatusRequests(1, 10s)) << p.run.Stderr();
+    } else {
+      ASSERT_TRUE(p.StartJob(0, 10s)) << p.run.Stderr();
+    }
 
-  p.run.Signal(SIGTERM);
-  // Two of one kind that wait together are one: the second goes once the first is taken.
-  ASSERT_TRUE(ProgramRun::WaitFor([&] { return !p.run.SignalPending(SIGTERM); }, 10s));
-  p.run.Signal(SIGTERM);
-  EXPECT_EQ(p.run.WaitForExit(20s), 128 + SIGTERM) << p.run.Stderr();
+    ASSERT_TRUE(SendStopSignal(p.run, SIGINT));
+    if (request) {
+      // The listening socket closes just before the event loop ends.
+      ASSERT_TRUE(ProgramRun::WaitFor(
+          [&] {
+            return !intaketest::TestClient(ProgramRun::kPort, p.run.ListenAddress()).Connected();
+          },
+          10s));
+    }
+    ASSERT_TRUE(SendStopSignal(p.run, SIGTERM));
+    EXPECT_EQ(p.run.WaitForExit(30s), 0) << p.run.Stderr();
+    // The first status read of the pre-check was cut short, and no other followed.
+    EXPECT_EQ(p.printer.StatusRequests(), "\x10");
+    EXPECT_EQ(p.database.Query("select orders_id from paragony", {"orders_id"}).size(), 1u);
+  }
 }
 
-// After the event loop the orderly stop still waits for the requests in service: here a
-// terminal's receipt on a silent printer.
-TEST(StopProcessTest, ASecondStopSignalWhileARequestIsInServiceEndsTheProgramAtOnce) {
-  SilentPrinterRun p(TestDatabase::Contents::kSampleData);
-  ASSERT_TRUE(p.Start()) << p.run.Stderr();
-  intaketest::TestClient terminal(ProgramRun::kPort, p.run.ListenAddress());
-  terminal.Send("POSNET#1001#1\r\n");
-  ASSERT_EQ(terminal.Read(10), "odebrano\r\n") << p.run.Stderr();
-  ASSERT_TRUE(p.printer.WaitForStatusRequests(1, 10s)) << p.run.Stderr();
+// A receipt that a second stop interrupts after its second line gets no further line and no end:
+// it is cancelled, the order is marked and queued again, fisk.log says so with logging off, and
+// the program ends. Once it runs again the order prints in full, once. The receipt runs on the
+// main thread (a row of the poll) or on a connection thread (a terminal's request), whose booking
+// the main thread carries out while the stop waits for the request.
+TEST(StopProcessTest, ASecondStopSignalDuringAReceiptCancelsItAndQueuesTheOrderAgain) {
+  for (const bool request : {false, true}) {
+    SCOPED_TRACE(request ? "a terminal's request" : "a row of the poll");
+    SlowReceiptRun p;
+    ASSERT_TRUE(p.Start()) << p.run.Stderr();
+    std::unique_ptr<intaketest::TestClient> terminal;
+    if (request) {
+      terminal = RequestOrder1001(p.run);
+      ASSERT_TRUE(terminal) << p.run.Stderr();
+    } else {
+      p.QueueOrder1001();
+    }
+    ASSERT_TRUE(p.WaitForFrames("trline", 2)) << p.run.Stderr();
 
-  p.run.Signal(SIGINT);
-  // The listening socket closes just before the event loop ends.
+    ASSERT_TRUE(SendTwoStopSignals(p.run));
+    EXPECT_EQ(p.run.WaitForExit(30s), 0) << p.run.Stderr();
+    const auto frames = p.printer.Frames();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_THAT(frames.back().body, ::testing::StartsWith("prncancel"));
+    EXPECT_EQ(p.Frames("trend"), 0u);
+    EXPECT_EQ(Counter(p.database), Value{std::int64_t{-100}});
+    const auto rows =
+        p.database.Query("select orders_id, poprawny from paragony", {"orders_id", "poprawny"});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at("ORDERS_ID"), Value{std::int64_t{1001}});
+    // The view wraps the line at its width after a blank; the file holds it as the view shows it.
+    std::string log = fakes::ReadBytes(p.run.Dir() / "fisk.log");
+    for (auto at = log.find("\r\n"); at != std::string::npos; at = log.find("\r\n", at)) {
+      log.erase(at, 2);
+    }
+    EXPECT_THAT(log, ::testing::HasSubstr("NIEDOKONCZONY PARAGON zamowienia 1001: program "
+                                          "zatrzymany w trakcie paragonu"));
+
+    const std::size_t before = p.printer.Frames().size();
+    p.run.WriteIni(p.database.Params().databaseName, "logowanie=0\n");
+    p.run.Start();
+    ASSERT_TRUE(ProgramRun::WaitFor(
+        [&] { return p.Frames("trend") == 1 && Counter(p.database) != Value{std::int64_t{-100}}; },
+        60s))
+        << p.run.Stderr();
+    std::vector<std::string> again;
+    const auto all = p.printer.Frames();
+    for (auto frame = all.begin() + static_cast<std::ptrdiff_t>(before); frame != all.end();
+         ++frame) {
+      again.push_back(frame->body.substr(0, frame->body.find('\t')));
+    }
+    EXPECT_EQ(std::count(again.begin(), again.end(), "trinit"), 1);
+    EXPECT_EQ(std::count(again.begin(), again.end(), "trline"), 5);
+    EXPECT_EQ(Counter(p.database), Value{std::int64_t{-99}});
+    EXPECT_TRUE(p.database.Query("select orders_id from paragony", {"orders_id"}).empty());
+    p.run.Signal(SIGTERM);
+    EXPECT_EQ(p.run.WaitForExit(), 0);
+  }
+}
+
+// A second stop during the status reads after the receipt's end: the reads end at once as a
+// silent printer's, so the receipt counts as printed, and the program ends.
+TEST(StopProcessTest, ASecondStopSignalDuringTheStatusReadsAfterTheReceiptCountsItPrinted) {
+  SlowReceiptRun p;
+  p.printer.SetDefaultEnqAnswer("");  // takes the receipt, then stays silent
+  ASSERT_TRUE(p.Start()) << p.run.Stderr();
+  p.QueueOrder1001();
   ASSERT_TRUE(ProgramRun::WaitFor(
-      [&] { return !intaketest::TestClient(ProgramRun::kPort, p.run.ListenAddress()).Connected(); },
-      10s));
-  p.run.Signal(SIGTERM);
-  EXPECT_EQ(p.run.WaitForExit(20s), 128 + SIGTERM) << p.run.Stderr();
+      [&] { return p.printer.StatusRequests().find('\x05') != std::string::npos; }, 30s))
+      << p.run.Stderr();
+
+  ASSERT_TRUE(SendTwoStopSignals(p.run));
+  EXPECT_EQ(p.run.WaitForExit(30s), 0) << p.run.Stderr();
+  EXPECT_EQ(p.Frames("trend"), 1u);
+  EXPECT_EQ(p.Frames("prncancel"), 0u);
+  EXPECT_EQ(Counter(p.database), Value{std::int64_t{1}});
+  EXPECT_TRUE(p.database.Query("select orders_id from paragony", {"orders_id"}).empty());
+  // Counted without the printer's word: said in fisk.log, for someone to check the printout.
+  EXPECT_TRUE(p.run.WaitForLogFile("NIEPOTWIERDZONY PARAGON zamowienia 1001", 10s));
+  EXPECT_NE(p.run.Stderr().find("nie potwierdzila paragonu"), std::string::npos) << p.run.Stderr();
+}
+
+// A third stop ends the program at once, by the signal's default action, however long the stop
+// still has to wait: here for a terminal's request whose row waits for a table that another
+// transaction has reserved (up to 10 s), which a second stop cannot cut short.
+TEST(StopProcessTest, AThirdStopSignalEndsTheProgramAtOnce) {
+  TestDatabase database(TestDatabase::Contents::kSchemaOnly);
+  ProgramRun run;
+  simulator::PrinterSimulator printer(run.Dir().string(), 1);
+  run.WriteIni(database.Params().databaseName);
+  run.Start();
+  ASSERT_TRUE(run.WaitForStderr("Nasłuchiwanie...")) << run.Stderr();
+  const testsupport::TableReservation reservation(database.Params(), "PARAGONY");
+  intaketest::TestClient terminal(ProgramRun::kPort, run.ListenAddress());
+  terminal.Send("POSNET#1001#1\r\n");
+  ASSERT_TRUE(run.WaitForStderr("--- END")) << run.Stderr();
+
+  ASSERT_TRUE(SendStopSignal(run, SIGTERM));
+  ASSERT_TRUE(SendStopSignal(run, SIGINT));
+  EXPECT_EQ(run.WaitForExit(2s), -1) << "the second stop does not end the program";
+  run.Signal(SIGTERM);
+  EXPECT_EQ(run.WaitForExit(20s), 128 + SIGTERM) << run.Stderr();
 }
 
 // Started with standard descriptors closed, the program must not let descriptors of its own take
