@@ -21,12 +21,12 @@ namespace server {
 // receipt (ReceiptDataError), and a row whose job could not remove it (JobRowsKept). Each is said
 // once in the standard error box, stays in the table, and is tried again, in turn, at the ticks
 // when no other row can start, so a mended one still prints. The rows whose removal failed share
-// one pause: none of them is tried sooner than kRemovalRetryPause after the last failed removal,
-// nor sooner than kRemovalRetryFactor times the length of that try, so that rows held by a lock
-// keep the main thread busy about a sixth of the time at most, however many they are. Rows that
-// can never start are passed over and said once. Once the program has been asked
-// to stop, no tick starts a job. Runs on the main thread only; everything it is given is owned by
-// the caller and must outlive it.
+// one pause: none of them is tried again sooner than kRemovalRetryPause after the last failed
+// removal, nor sooner than kRemovalRetryFactor times the length of that try, so that once each
+// has had its first try, rows held by a lock keep the main thread busy about a sixth of the time
+// at most, however many they are. Rows that can never start are passed over and said once. Once
+// the program has been asked to stop, no tick starts a job. Runs on the main thread only;
+// everything it is given is owned by the caller and must outlive it.
 class Poll {
  public:
   static constexpr std::chrono::seconds kRemovalRetryPause{10};
