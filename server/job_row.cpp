@@ -63,7 +63,7 @@ JobRow ReadValues(const DataSet& query) {
 JobRowReading ReadJobRow(const DataSet& query) {
   JobRowReading reading;
   reading.description = Describe(query);
-  reading.key = reading.description + " #" + query.FieldByName(kRowKeyColumn).AsString();
+  reading.key = {query.FieldByName(kRowKeyColumn).AsString(), reading.description};
   try {
     reading.row = ReadValues(query);
   } catch (const DbError& e) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,13 +21,20 @@ struct JobRow {
   std::optional<platform::db::DateTime> DataDo;
 };
 
+// Tells a row of paragony from any other, from one tick to the next: the database's key of its
+// record (a new row of the same values is another record) and its values (a row changed in its
+// record is a new row).
+struct JobRowKey {
+  std::string record;  // rdb$db_key, as text
+  std::string values;  // the row's columns as text
+  auto operator<=>(const JobRowKey&) const = default;
+};
+
 struct JobRowReading {
   std::optional<JobRow> row;  // empty when the row can never be started
   std::string problem;        // why it cannot, when it cannot
   std::string description;    // the row's columns as text, for the log
-  // Tells this row from any other of the table, from one tick to the next: its columns and the
-  // database's key of the record (a new row of the same values is another record).
-  std::string key;
+  JobRowKey key;
 };
 
 // The column under which a selection of paragony gives each row's record key (rdb$db_key).

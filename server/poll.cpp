@@ -83,7 +83,7 @@ std::optional<Poll::Chosen> Poll::ChooseRow() {
   query->Open();
   std::optional<Chosen> first;
   std::vector<Chosen> waiting;
-  std::set<std::string> present;
+  std::set<JobRowKey> present;
   for (; !query->Eof(); query->Next()) {
     JobRowReading reading = ReadJobRow(*query);
     present.insert(reading.key);
@@ -98,7 +98,7 @@ std::optional<Poll::Chosen> Poll::ChooseRow() {
   waiting_.KeepOnly(present);
   std::erase_if(passedOver_, [&present](const auto& key) { return present.count(key) == 0; });
   if (first) return first;
-  std::vector<std::string> keys;
+  std::vector<JobRowKey> keys;
   for (const Chosen& row : waiting) keys.push_back(row.key);
   const auto turn = waiting_.Turn(keys, services_.clock.Now());
   if (!turn) return std::nullopt;
@@ -118,13 +118,12 @@ void Poll::Run(const Chosen& chosen) {
   try {
     if (Dispatch(chosen.job)) waiting_.Forget(chosen.key);
   } catch (const ReceiptDataError& error) {
-    const auto now = services_.clock.Now();
-    if (waiting_.Failed(chosen.key, error.what(), now, now)) SayBadOrder(chosen, error.what());
+    if (waiting_.OrderFailed(chosen.key, error.what())) SayBadOrder(chosen, error.what());
   } catch (const JobRowsKept& error) {
     const auto now = services_.clock.Now();
     const auto pause = std::max<std::chrono::system_clock::duration>(
         kRemovalRetryPause, kRemovalRetryFactor * (now - started));
-    if (waiting_.Failed(chosen.key, error.what(), now, now + pause)) {
+    if (waiting_.RemovalFailed(chosen.key, error.what(), now, now + pause)) {
       services_.boxes.ShowError(error.what());
     }
   }

@@ -20,12 +20,13 @@ namespace server {
 // queue (WaitingRows) and holds up no other: a fiscal receipt row whose order cannot make a
 // receipt (ReceiptDataError), and a row whose job could not remove it (JobRowsKept). Each is said
 // once in the standard error box, stays in the table, and is tried again, in turn, at the ticks
-// when no other row can start, so a mended one still prints; a row whose removal failed is tried
-// no sooner than kRemovalRetryPause after its last try, nor sooner than kRemovalRetryFactor times
-// the length of that try, so that rows held by a lock never keep the main thread busy most of the
-// time. Rows that can never start are passed over and said once. Once the program has been asked
-// to stop, no tick starts a job. Runs on the main thread only; everything it is given is owned by
-// the caller and must outlive it.
+// when no other row can start, so a mended one still prints. The rows whose removal failed share
+// one pause: none of them is tried again sooner than kRemovalRetryPause after the last failed
+// removal, nor sooner than kRemovalRetryFactor times the length of that try, so that once each
+// has had its first try, rows held by a lock keep the main thread busy about a sixth of the time
+// at most, however many they are. Rows that can never start are passed over and said once. Once
+// the program has been asked to stop, no tick starts a job. Runs on the main thread only;
+// everything it is given is owned by the caller and must outlive it.
 class Poll {
  public:
   static constexpr std::chrono::seconds kRemovalRetryPause{10};
@@ -48,7 +49,7 @@ class Poll {
   // A row chosen for this tick: its values, its key and its columns as text.
   struct Chosen {
     JobRow job;
-    std::string key;
+    JobRowKey key;
     std::string description;
   };
 
@@ -62,10 +63,10 @@ class Poll {
 
   ProgramState& state_;
   Services services_;
-  bool FirstTick = true;              // until the icon step has put the icon in
-  bool ticking_ = false;              // a tick never runs inside another tick
-  bool errorShown_ = false;           // an error box is shown once until a tick ends without error
-  std::set<std::string> passedOver_;  // keys of the rows already said to be passed over
+  bool FirstTick = true;            // until the icon step has put the icon in
+  bool ticking_ = false;            // a tick never runs inside another tick
+  bool errorShown_ = false;         // an error box is shown once until a tick ends without error
+  std::set<JobRowKey> passedOver_;  // the rows already said to be passed over
   WaitingRows waiting_;
 };
 

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "server/date_time_text.h"
 #include "server/print_job_frame.h"
@@ -20,7 +23,7 @@ using platform::db::DateTime;
 using platform::db::Null;
 using platform::db::Value;
 
-// A row of paragony; its record key is made of its order and kind unless given (WithKey).
+// A row of paragony; its record key is made of its order and kind.
 fakes::Row JobRow(Value orders, Value terminal, const char* kind, Value model, Value port,
                   Value queue, Value from = Null{}, Value to = Null{}) {
   const std::string key =
@@ -36,12 +39,6 @@ fakes::Row JobRow(Value orders, Value terminal, const char* kind, Value model, V
           {"data_od", from},
           {"data_do", to},
           {"row_key", key}};
-}
-
-// The same values in another record (the row was removed and written again).
-fakes::Row WithKey(fakes::Row row, const std::string& key) {
-  row["row_key"] = key;
-  return row;
 }
 
 const DateTime kFrom{2026, 3, 1, 13, 45, 0};
@@ -152,40 +149,109 @@ TEST_F(PollTest, ABadOrderIsSaidOnceWaitsBehindTheOtherRowsAndIsTriedAgainWhenNo
   EXPECT_NE(log_[0].find("(brak zam\xF3wienia 8): orders_id=8"), std::string::npos) << log_[0];
 }
 
-// Every waiting row gets its turn, the one tried longest ago first: a mended order prints
-// whatever other orders stay bad, and a new row of a stale entry's values is a row like any other.
-TEST_F(PollTest, WaitingRowsTakeTurnsAndANewRowOfTheSameValuesIsNotHeldBack) {
-  std::set<std::string> badOrders{"T 2371 ", "T 2372 "};
-  int printed = 0;
-  jobs_.during = [&] {
-    for (const auto& bad : badOrders) {
-      if (jobs_.started.back().rfind(bad, 0) == 0) throw ReceiptDataError("zle dane");
-    }
-    ++printed;
-  };
-  const auto first = JobRow(2371, 2, "T", "POSNET", 1, 0);
-  const auto second = JobRow(2372, 2, "T", "POSNET", 1, 0);
-  Queue({first, second});
-  poll_.TdrukTimer();  // 2371 fails
-  poll_.TdrukTimer();  // 2372 fails
-  badOrders.erase("T 2372 ");
-  int ticks = 0;
-  while (printed == 0 && ticks < 10) {
-    poll_.TdrukTimer();
-    ++ticks;
+// The orders of the given started jobs ("T 2371 ..." gives 2371), fiscal receipts only.
+std::vector<int> ReceiptOrders(const std::vector<std::string>& started) {
+  std::vector<int> orders;
+  for (const auto& job : started) {
+    if (job.rfind("T ", 0) == 0) orders.push_back(std::stoi(job.substr(2)));
   }
-  EXPECT_EQ(jobs_.started.back(), "T 2372 1 2 0 POSNET");
-  EXPECT_LE(ticks, 2);  // 2371's turn, then 2372's
+  return orders;
+}
 
-  // 2371's row is removed and written again with the same values, once mended, while a report
-  // keeps the poll busy: it is started at once, not left to an idle tick.
-  badOrders.clear();
+// Every waiting row gets its turn, the one tried longest ago first: when the older of two bad
+// orders is mended it prints at the next tick, whatever the newer one does.
+TEST_F(PollTest, WaitingRowsTakeTurnsTheOneTriedLongestAgoFirst) {
+  std::set<int> badOrders{2371, 2372};
+  jobs_.during = [&] {
+    if (badOrders.count(ReceiptOrders(jobs_.started).back()) != 0) {
+      throw ReceiptDataError("zle dane");
+    }
+  };
+  Queue({JobRow(2371, 2, "T", "POSNET", 1, 0), JobRow(2372, 2, "T", "POSNET", 1, 0)});
+  for (int tick = 0; tick < 4; ++tick) poll_.TdrukTimer();
+  badOrders.erase(2371);  // tried longest ago: its turn is next
+  poll_.TdrukTimer();
+  Queue({JobRow(2372, 2, "T", "POSNET", 1, 0)});
+  poll_.TdrukTimer();
+  EXPECT_EQ(ReceiptOrders(jobs_.started), (std::vector<int>{2371, 2372, 2371, 2372, 2371, 2372}));
+  EXPECT_EQ(boxes_.Errors().size(), 2u);
+}
+
+// What is remembered of a waiting row goes when the row leaves the table: a new row that comes
+// back in the same record with the same values (Firebird reuses record keys) is a row like any
+// other, started ahead of the rows behind it and said again when it fails again.
+TEST_F(PollTest, ARowThatLeftAndComesBackInTheSameRecordIsARowLikeAnyOther) {
+  const struct {
+    std::int64_t orders;
+    std::function<void()> fail;
+  } cases[] = {
+      {8, [] { throw ReceiptDataError("brak zam\xF3wienia 8"); }},
+      {9, [] { throw JobRowsKept("NIEUDANE USTAWIENIE/USUWANIE: lock conflict"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.orders);
+    jobs_.started.clear();
+    const std::size_t said = boxes_.Errors().size();
+    jobs_.during = [&] {
+      if (jobs_.started.back().rfind("T ", 0) == 0) c.fail();
+    };
+    const auto row = JobRow(c.orders, 2, "T", "POSNET", 1, 0);
+    const auto closing = JobRow(-100, 2, "Z", "POSNET", 1, 1);
+    Queue({row, closing});
+    poll_.TdrukTimer();  // fails and waits beside the queue
+    Queue({});
+    poll_.TdrukTimer();  // the rows have left the table
+    Queue({row, closing});
+    poll_.TdrukTimer();
+    const std::string receipt = "T " + std::to_string(c.orders) + " 1 2 0 POSNET";
+    EXPECT_EQ(jobs_.started, (std::vector<std::string>{receipt, receipt}));
+    EXPECT_EQ(boxes_.Errors().size(), said + 2);
+  }
+}
+
+// Rows whose removal fails (here four rows held by a lock: each try waits the 5 s lock bound)
+// share one pause, so their tries hold the main thread for about a sixth of the time however
+// many there are; each still gets its turn, the one tried longest ago first, and a bad order
+// beside them keeps its try at every free tick.
+TEST_F(PollTest, RowsWhoseRemovalFailsShareOnePauseAndTakeTurns) {
+  jobs_.during = [&] {
+    if (ReceiptOrders(jobs_.started).back() == 8) throw ReceiptDataError("zle dane");
+    clock_.Sleep(5000);
+    throw JobRowsKept("NIEUDANE USTAWIENIE/USUWANIE: lock conflict");
+  };
+  std::vector<fakes::Row> queue;
+  for (const int orders : {1, 2, 3, 4, 8}) queue.push_back(JobRow(orders, 2, "T", "POSNET", 1, 0));
+  Queue(queue);
+  const auto tick = [&] {
+    poll_.TdrukTimer();
+    clock_.Advance(std::chrono::seconds(1));
+  };
+  for (int first = 0; first < 5; ++first) tick();  // each row's first try, in queue order
+  EXPECT_EQ(ReceiptOrders(jobs_.started), (std::vector<int>{1, 2, 3, 4, 8}));
+
   jobs_.started.clear();
-  Queue({JobRow(-100, 2, "Z", "POSNET", 1, 0), WithKey(first, "new record")});
-  poll_.TdrukTimer();
-  Queue({WithKey(first, "new record")});
-  poll_.TdrukTimer();
-  EXPECT_EQ(jobs_.started, (std::vector<std::string>{"Z 1 2 POSNET", "T 2371 1 2 0 POSNET"}));
+  const auto from = clock_.Now();
+  const int heldBefore = clock_.TotalSleptMs();
+  constexpr int kTicks = 600;
+  for (int i = 0; i < kTicks; ++i) tick();
+  const double held = (clock_.TotalSleptMs() - heldBefore) / 1000.0;
+  const double elapsed = std::chrono::duration<double>(clock_.Now() - from).count();
+  EXPECT_LE(held / elapsed, 0.2) << held << " s of " << elapsed << " s";
+
+  std::vector<int> removalTries;
+  int badOrderTries = 0;
+  for (const int orders : ReceiptOrders(jobs_.started)) {
+    if (orders == 8) {
+      ++badOrderTries;
+    } else {
+      removalTries.push_back(orders);
+    }
+  }
+  ASSERT_GE(removalTries.size(), 12u);  // each held row three times at least
+  for (std::size_t i = 0; i < removalTries.size(); ++i) {
+    EXPECT_EQ(removalTries[i], static_cast<int>(i % 4) + 1) << "try " << i;
+  }
+  EXPECT_EQ(badOrderTries + removalTries.size(), static_cast<std::size_t>(kTicks));
 }
 
 // A row whose removal the database refuses (a trigger, a lock held longer than the job waits):

@@ -17,10 +17,7 @@ using testing::PrintJobFixture;
 using Param = std::pair<std::string, platform::db::Value>;
 
 const char* const kDeleteZ =
-    "delete from paragony where terminal_id = :terminal_id and (orders_id = -100 or "
-    "(poprawny = \"Z\" and orders_id = :row_orders_id))";
-const char* const kDeleteO =
-    "delete from paragony where terminal_id = :terminal_id and poprawny = \"O\" and "
+    "delete from paragony where terminal_id = :terminal_id and poprawny = \"Z\" and "
     "(orders_id = -100 or orders_id = :row_orders_id)";
 
 TEST(ReportJobsTest, DailyClosingRemovesTheTerminalsRowsThenPrints) {
@@ -45,7 +42,13 @@ TEST(ReportJobsTest, PeriodicReportRemovesOnlyPeriodicRowsAndSendsTheCalendarDat
               ElementsAre("guard taken", "open", "log begin", "delete rows", "commit",
                           "log   zmknieci trm:1", "frame 24;3;1;24;3;31;1#o", "sleep 200", "close",
                           "guard released", "log end", "save"));
-  EXPECT_EQ(f.database.Statements().at(0).sql, kDeleteO);
+  // Its own row, and the rows that ask for a report of the same two days.
+  EXPECT_THAT(
+      f.database.Statements().at(0).params,
+      ElementsAre(Param{"terminal_id", std::int64_t{1}}, Param{"row_orders_id", std::int64_t{-100}},
+                  Param{"od_year", std::int64_t{2024}}, Param{"od_month", std::int64_t{3}},
+                  Param{"od_day", std::int64_t{1}}, Param{"do_year", std::int64_t{2024}},
+                  Param{"do_month", std::int64_t{3}}, Param{"do_day", std::int64_t{31}}));
 }
 
 TEST(ReportJobsTest, DatesAreSentAsTheyStandFarInThePastOrFutureAndReversed) {

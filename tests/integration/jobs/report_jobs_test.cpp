@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -12,6 +13,7 @@
 namespace {
 
 using platform::db::DateTime;
+using platform::db::Null;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Strings = std::vector<std::string>;
@@ -19,31 +21,107 @@ using namespace std::chrono_literals;
 
 const Strings kPrintedLog = {"begin", "  zmknieci trm:2", "end", "ZAPIS - "};
 
-TEST(ReportJobsOnServerTest, DailyClosingRemovesItsTerminalsReportRowsOnly) {
-  jobstest::JobsOnServer f;
-  f.Insert(-100, 2, "Z", "POSNET", 1, 0);
-  f.Insert(-100, 2, "O", "POSNET", 1, 1, DateTime{2026, 3, 1, 0, 0, 0},
-           DateTime{2026, 3, 31, 0, 0, 0});
-  f.Insert(-100, 2, "O", "POSNET", 1, 2, DateTime{2026, 4, 1, 0, 0, 0},
-           DateTime{2026, 4, 30, 0, 0, 0});
-  f.Insert(-100, 3, "Z", "POSNET", 1, 0);
-  f.Insert(-100, 3, "O", "POSNET", 1, 0, DateTime{2026, 3, 1, 0, 0, 0},
-           DateTime{2026, 3, 31, 0, 0, 0});
-  f.Insert(5, 2, "T", "POSNET", 1, 5);
-  f.poll.TdrukTimer();
-  ASSERT_TRUE(f.printer.WaitForFrames(1, 2s));
-  f.poll.TdrukTimer();  // the next row of terminal 2 is the receipt
-  EXPECT_THAT(f.FrameBodies(), ElementsAre("#r"));
-  EXPECT_THAT(f.Rows(), ElementsAre("3 Z", "3 O"));
-  Strings log = kPrintedLog;
-  log.insert(log.end(), {"**Proba podlaczenia portu:1", "**Udane podlaczenie portu:1", "begin",
-                         "end", "ZAPIS - "});
-  EXPECT_EQ(f.LogFileLines(), log);
-  EXPECT_EQ(f.state.counters.PrintBusy.load(), 0);
-  EXPECT_THAT(f.boxes.Errors(), IsEmpty());
+const DateTime kMarch1{2026, 3, 1, 13, 45, 0};
+const DateTime kMarch31{2026, 3, 31, 0, 0, 0};
+const char* const kMarchReport = "26;3;1;26;3;31;1#o";
+
+// "terminal kind" of every row left, in insertion order, with the days of a periodic report.
+Strings RowsWithDays(const jobstest::JobsOnServer& f) {
+  const auto day = [](const platform::db::Value& value) {
+    if (const auto* date = std::get_if<DateTime>(&value)) {
+      char text[16];
+      std::snprintf(text, sizeof text, " %02d-%02d", date->month, date->day);
+      return std::string(text);
+    }
+    return std::string();
+  };
+  Strings rows;
+  for (const auto& row :
+       f.database.Query("select terminal_id, poprawny, data_od, data_do from paragony",
+                        {"terminal_id", "poprawny", "data_od", "data_do"})) {
+    rows.push_back(std::to_string(std::get<std::int64_t>(row.at("TERMINAL_ID"))) + " " +
+                   std::get<std::string>(row.at("POPRAWNY")) + day(row.at("DATA_OD")) +
+                   day(row.at("DATA_DO")));
+  }
+  return rows;
 }
 
-TEST(ReportJobsOnServerTest, PeriodicReportSendsTheCalendarDatesAndKeepsTheClosing) {
+// A report takes with it only the rows of its terminal that ask for the same report: the same
+// kind and, for a periodic report, the same two days whatever their times; every other report
+// row stays for its own job.
+TEST(ReportJobsOnServerTest, AReportRemovesItsOwnRowAndItsTwinsOnly) {
+  jobstest::JobsOnServer daily;
+  daily.Insert(-100, 2, "Z", "POSNET", 1, 0);
+  daily.Insert(-100, 2, "Z", "POSNET", 1, 1);  // the same report asked for again
+  daily.Insert(-100, 2, "O", "POSNET", 1, 2, kMarch1, kMarch31);
+  daily.Insert(-100, 3, "Z", "POSNET", 1, 0);
+  daily.Insert(5, 2, "T", "POSNET", 1, 5);
+  daily.jobs.ZamykanieDoby(1, 2, "POSNET", -100);
+  ASSERT_TRUE(daily.printer.WaitForFrames(1, 2s));
+  EXPECT_THAT(daily.FrameBodies(), ElementsAre("#r"));
+  EXPECT_THAT(RowsWithDays(daily), ElementsAre("2 O 03-01 03-31", "3 Z", "2 T"));
+
+  jobstest::JobsOnServer periodic;
+  periodic.Insert(-100, 2, "O", "POSNET", 1, 0, kMarch1, kMarch31);
+  periodic.Insert(-100, 2, "O", "POSNET", 1, 1, DateTime{2026, 3, 1, 0, 0, 0},
+                  DateTime{2026, 3, 31, 23, 59, 59});  // the same days at other times
+  periodic.Insert(-100, 2, "O", "POSNET", 1, 2, DateTime{2026, 1, 1, 0, 0, 0},
+                  DateTime{2026, 1, 31, 0, 0, 0});
+  periodic.Insert(-100, 2, "O", "POSNET", 1, 3, DateTime{2026, 3, 2, 0, 0, 0}, kMarch31);
+  periodic.Insert(-100, 2, "O", "POSNET", 1, 4, kMarch1, DateTime{2026, 4, 1, 0, 0, 0});
+  periodic.Insert(-100, 2, "O", "POSNET", 1, 5, DateTime{2025, 3, 1, 0, 0, 0},
+                  DateTime{2025, 3, 31, 0, 0, 0});
+  periodic.Insert(-100, 2, "Z", "POSNET", 1, 6);
+  periodic.Insert(-100, 3, "O", "POSNET", 1, 0, kMarch1, kMarch31);
+  periodic.jobs.RaportOkresowy(1, 2, "POSNET", kMarch1, kMarch31, -100);
+  ASSERT_TRUE(periodic.printer.WaitForFrames(1, 2s));
+  EXPECT_THAT(periodic.FrameBodies(), ElementsAre(kMarchReport));
+  EXPECT_THAT(RowsWithDays(periodic),
+              ElementsAre("2 O 01-01 01-31", "2 O 03-02 03-31", "2 O 03-01 04-01",
+                          "2 O 03-01 03-31", "2 Z", "3 O 03-01 03-31"));
+}
+
+// Report rows queued together, taken by the poll: every requested report prints, and a request
+// made twice prints once.
+TEST(ReportJobsOnServerTest, EachQueuedReportPrintsOnceAndARepeatedOneOnce) {
+  struct Report {
+    const char* kind;
+    platform::db::Value from, to;
+  };
+  const DateTime january1{2026, 1, 1, 0, 0, 0}, january31{2026, 1, 31, 0, 0, 0};
+  const struct {
+    const char* name;
+    std::vector<Report> rows;  // in queue order
+    Strings bodies;
+  } cases[] = {
+      {"a daily closing ahead of a periodic report",
+       {{"Z", Null{}, Null{}}, {"O", kMarch1, kMarch31}},
+       {"#r", kMarchReport}},
+      {"periodic reports of two periods",
+       {{"O", kMarch1, kMarch31}, {"O", january1, january31}},
+       {kMarchReport, "26;1;1;26;1;31;1#o"}},
+      {"a daily closing asked for twice", {{"Z", Null{}, Null{}}, {"Z", Null{}, Null{}}}, {"#r"}},
+      {"a periodic report asked for twice",
+       {{"O", kMarch1, kMarch31}, {"O", DateTime{2026, 3, 1, 8, 0, 0}, kMarch31}},
+       {kMarchReport}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    jobstest::JobsOnServer f;
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+      f.Insert(-100, 2, c.rows[i].kind, "POSNET", 1, static_cast<std::int32_t>(i), c.rows[i].from,
+               c.rows[i].to);
+    }
+    for (int tick = 0; tick < 3; ++tick) f.poll.TdrukTimer();
+    EXPECT_TRUE(f.printer.WaitForFrames(c.bodies.size(), 2s));
+    EXPECT_FALSE(f.printer.WaitForFrames(c.bodies.size() + 1, 300ms));
+    EXPECT_EQ(f.FrameBodies(), c.bodies);
+    EXPECT_THAT(f.Rows(), IsEmpty());
+    EXPECT_THAT(f.boxes.Errors(), IsEmpty());
+  }
+}
+
+TEST(ReportJobsOnServerTest, PeriodicReportSendsTheCalendarDatesAndKeepsTheOtherReports) {
   const struct {
     DateTime from;
     DateTime to;
@@ -65,7 +143,7 @@ TEST(ReportJobsOnServerTest, PeriodicReportSendsTheCalendarDatesAndKeepsTheClosi
     f.poll.TdrukTimer();
     ASSERT_TRUE(f.printer.WaitForFrames(1, 2s));
     EXPECT_THAT(f.FrameBodies(), ElementsAre(c.body));
-    EXPECT_THAT(f.Rows(), ElementsAre("2 Z", "3 O"));
+    EXPECT_THAT(f.Rows(), ElementsAre("2 O", "2 Z", "3 O"));  // May's report stays for its job
     EXPECT_EQ(f.LogFileLines(), kPrintedLog);
   }
 }

@@ -48,6 +48,14 @@ struct ProgramWithPrinter {
         "values (:o, 1, :k, 'POSNET', 1, :q)",
         {{"o", std::int64_t{orders}}, {"k", std::string(kind)}, {"q", std::int64_t{kolejka}}});
   }
+  // A report row: a daily closing, or a periodic report of the two days (and times).
+  void QueueReport(const char* kind, int kolejka, Value from = platform::db::Null{},
+                   Value to = platform::db::Null{}) const {
+    database.Execute(
+        "insert into paragony (orders_id, terminal_id, poprawny, fiskalna, port, kolejka, data_od, "
+        "data_do) values (-100, 1, :k, 'POSNET', 1, :q, :f, :t)",
+        {{"k", std::string(kind)}, {"q", std::int64_t{kolejka}}, {"f", from}, {"t", to}});
+  }
   Strings Bodies() const {
     Strings bodies;
     for (const auto& frame : printer.Frames()) bodies.push_back(frame.body);
@@ -105,6 +113,22 @@ TEST(JobsProcessTest, AReportRowIsPrintedOnceWhateverItsOrderId) {
   EXPECT_EQ(p.JobRows(), 0u);
 }
 
+// Report rows queued together: every requested report prints, and one asked for twice (for a
+// periodic report: the same two days, whatever the times) prints once.
+TEST(JobsProcessTest, EachQueuedReportPrintsAndARepeatedOneOnce) {
+  using platform::db::DateTime;
+  ProgramWithPrinter p(TestDatabase::Contents::kSchemaOnly);
+  p.QueueReport("Z", 0);
+  p.QueueReport("O", 1, DateTime{2026, 3, 1, 13, 45, 0}, DateTime{2026, 3, 31, 0, 0, 0});
+  p.QueueReport("O", 2, DateTime{2026, 1, 1, 0, 0, 0}, DateTime{2026, 1, 31, 0, 0, 0});
+  p.QueueReport("Z", 3);
+  p.QueueReport("O", 4, DateTime{2026, 3, 1, 8, 0, 0}, DateTime{2026, 3, 31, 23, 59, 0});
+  p.Start();
+  ASSERT_TRUE(ProgramRun::WaitFor([&] { return p.JobRows() == 0; }, 30s)) << p.run.Stderr();
+  std::this_thread::sleep_for(3s);  // three more ticks
+  EXPECT_THAT(p.Bodies(), ::testing::ElementsAre("#r", "26;3;1;26;3;31;1#o", "26;1;1;26;1;31;1#o"));
+}
+
 // A trigger that refuses the deletion of one order's rows stands for a lock, a trigger or missing
 // rights. The row waits beside the queue: said once, the rows behind it print, it is tried again
 // only now and then, and once the deletion succeeds it prints once.
@@ -137,6 +161,41 @@ TEST(JobsProcessTest, ARowWhoseDeletionIsRefusedWaitsBesideTheQueueAndPrintsOnce
   EXPECT_EQ(p.BodiesLike("#r"), 1u);
   err = p.run.Stderr();
   EXPECT_EQ(Count(err, "NIEUDANE USTAWIENIE/USUWANIE: "), 1u) << err;
+}
+
+// Four rows held by a lock: each try of one waits the 5 s lock bound. They share one pause, so
+// after each row's first try their tries hold the program about a sixth of the time (a try about
+// every 30 s) however many rows are held; once the lock is gone each gets its turn and prints.
+TEST(JobsProcessTest, RowsHeldByALockShareOnePauseAndEachPrintsOnceFree) {
+  ProgramWithPrinter p;
+  p.Queue(1001, "T", 0);
+  p.Queue(1002, "T", 1);
+  p.QueueReport("Z", 2);
+  p.QueueReport("O", 3, platform::db::DateTime{2026, 3, 1, 0, 0, 0},
+                platform::db::DateTime{2026, 3, 31, 0, 0, 0});
+  std::optional<testsupport::RowsHeld> held(std::in_place, p.database.Params(),
+                                            "update paragony set kolejka = kolejka");
+  p.Start();
+  const std::string said = "NIEUDANE USTAWIENIE/USUWANIE: ";     // the error box, once a row
+  const std::string tried = "  NIEUDANE USTAWIENIE/USUWANIE\n";  // the log line of each try
+  ASSERT_TRUE(ProgramRun::WaitFor([&] { return Count(p.run.Stderr(), said) == 4; }, 60s))
+      << p.run.Stderr();
+  const std::size_t firstTries = Count(p.run.Stderr(), tried);
+  std::this_thread::sleep_for(60s);
+  // One pause for all: two tries in this minute. A pause of each row's own gave eight.
+  const std::size_t tries = Count(p.run.Stderr(), tried) - firstTries;
+  EXPECT_GE(tries, 1u);
+  EXPECT_LE(tries, 4u) << p.run.Stderr();
+  EXPECT_EQ(p.BodiesLike("trinit") + p.BodiesLike("#r") + p.BodiesLike("#o"), 0u);
+
+  held.reset();
+  ASSERT_TRUE(ProgramRun::WaitFor([&] { return p.JobRows() == 0; }, 90s)) << p.run.Stderr();
+  ASSERT_TRUE(ProgramRun::WaitFor([&] { return p.Bodies().size() >= 2; }, 10s));
+  std::this_thread::sleep_for(2s);
+  EXPECT_EQ(p.BodiesLike("trend"), 2u);
+  EXPECT_EQ(p.BodiesLike("#r"), 1u);
+  EXPECT_EQ(p.BodiesLike("#o"), 1u);
+  EXPECT_EQ(Count(p.run.Stderr(), said), 4u);
 }
 
 // Order data that cannot make a receipt: nothing is printed, the row stays, the operator is told
