@@ -129,7 +129,8 @@ int main(int argc, char** argv) {
        [&Fiskalna] { Fiskalna.RemoveTrayIcon(); }, [] { QCoreApplication::processEvents(); },
        [] { QCoreApplication::quit(); },
        // Requests in service hand work to the main thread, which must go on carrying it out while
-       // they end (quitting the loop first also ended every modal box a request waited for).
+       // they end (quitting the loop first also ended the error popup's wait, if a request was in
+       // it).
        [&mainThread, &serwerfiskf] {
          mainThread.RunServing([&serwerfiskf] { serwerfiskf.Close(); });
        }});
@@ -164,7 +165,21 @@ int main(int argc, char** argv) {
   }
   log.SetEnabled(state.settings.LogEnabled);
 
-  if (terminationRequested) return kTerminated;
+  if (terminationRequested) {
+    // The boxes that start-up showed (a wrong INI file name, missing keys, a failed connection)
+    // hold nothing up, so the program would end before anyone could read them: with a display it
+    // ends once they are closed, or at a stop signal. Meanwhile no job and no request starts.
+    Tdruk.stop();
+    serwerfiskf.StopTakingConnections();
+    const platform::TerminationSignalWatcher endTheWait(
+        {[] {
+           QMetaObject::invokeMethod(
+               qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+         },
+         {}});
+    boxes.WaitUntilClosed();
+    return kTerminated;
+  }
   // Nobody could see or close the window that a failed start-up leaves; the error is on
   // standard error already.
   if (startUpFailed && headless) return kStartUpFailed;

@@ -5,8 +5,8 @@
 namespace platform {
 
 // Without a display (a service, CI) the program runs on Qt's offscreen platform. Nobody can see a
-// window or close a modal box there, so the desktop layer writes what it would show to standard
-// error instead.
+// window or close a box there, so the desktop layer writes what it would show to standard error
+// instead.
 
 // Chooses the offscreen platform when neither an X11 nor a Wayland display is named and the
 // platform is not chosen already. Call before the QApplication is created.

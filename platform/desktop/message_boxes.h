@@ -4,9 +4,9 @@
 
 namespace platform {
 
-// Modal message boxes. Texts are Windows-1250 bytes. Each call returns when the user has closed
-// the box; without a display the text goes to standard error and the box counts as closed.
-// Callable from any thread: the box itself is always shown by the main thread.
+// Message boxes that the program does not wait for. Texts are Windows-1250 bytes. Each call hands
+// the box over and returns at once, whoever reads it and whenever; without a display the text goes
+// to standard error. Callable from any thread: the box itself is always shown by the main thread.
 class MessageBoxes {
  public:
   virtual ~MessageBoxes() = default;

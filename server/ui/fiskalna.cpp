@@ -36,7 +36,7 @@ void Fill(QWidget& widget, const QColor& colour) {
 TFiskalna::TFiskalna(platform::MessageBoxes& boxes, std::filesystem::path logFile,
                      platform::Clock& clock, bool headless,
                      std::function<bool()> systemTrayAvailable)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint),
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
       boxes_(boxes),
       headless_(headless),
       systemTrayAvailable_(std::move(systemTrayAvailable)),
@@ -129,21 +129,38 @@ bool TFiskalna::ShowTrayIcon() {
     trayWatch_.start();
   }
   hide();
+  SetListed(false);
   return true;
 }
 
 // The icon stays set to be shown all along: Qt puts it back in by itself when a notification area
 // appears again.
 void TFiskalna::WatchNotificationArea() {
-  const bool available = systemTrayAvailable_();
-  if (!available && !isVisible()) {
+  if (!systemTrayAvailable_()) {
+    SetListed(true);
+    if (isVisible()) return;
     SayNoNotificationAreaOnce();
     shownForMissingTray_ = true;
     ShowAtStart();
-  } else if (available && shownForMissingTray_) {
+    return;
+  }
+  if (shownForMissingTray_) {
     shownForMissingTray_ = false;
     if (!restored_) hide();
   }
+  SetListed(false);
+}
+
+// The window's type changes only with its native window made anew, which hides it: it is shown
+// again where it was.
+void TFiskalna::SetListed(bool listed) {
+  const Qt::WindowFlags flags = (listed ? Qt::Window : Qt::Tool) | Qt::FramelessWindowHint;
+  if (windowFlags() == flags) return;
+  const bool shown = isVisible();
+  const QPoint at = pos();
+  setWindowFlags(flags);
+  move(at);
+  if (shown) show();
 }
 
 void TFiskalna::SayNoNotificationAreaOnce() {
@@ -173,10 +190,7 @@ void TFiskalna::Przywroc1Click() {
   ShowAtStart();
   raise();
   activateWindow();
-  if (errorPopup_ && errorPopup_->isVisible()) {
-    errorPopup_->raise();
-    errorPopup_->activateWindow();
-  }
+  if (errorPopup_ && errorPopup_->isVisible()) errorPopup_->BringUp();
 }
 
 void TFiskalna::Zakoncz1Click() {

@@ -17,6 +17,7 @@
 #include "server/status_window.h"
 #include "server/ui/log_memo.h"
 #include "server/ui/shape.h"
+#include "server/ui/terror.h"
 
 namespace server::ui {
 
@@ -28,7 +29,10 @@ namespace server::ui {
 //
 // Once the icon is in the notification area the window is hidden; the area is then looked at
 // every second (Qt tells nobody when it goes), and while it is gone the window is on screen again,
-// so that the program stays reachable, until the icon is back.
+// so that the program stays reachable, until the icon is back. While no icon is in a notification
+// area (before the first tick, when it found none, while the area is gone) the window is a normal
+// one that task bars and Alt+Tab list, so that it can be found once another window covers it;
+// with the icon in it is a tool window, which they leave out (the program has no task-bar button).
 class TFiskalna final : public QWidget, public StatusWindow {
  public:
   // logFile: the log file on this machine (DriveC's map of kLogFile). systemTrayAvailable tells
@@ -63,8 +67,10 @@ class TFiskalna final : public QWidget, public StatusWindow {
     stopRequestHandler_ = std::move(handler);
   }
   void RemoveTrayIcon();
-  // The error popup, which "Przywroc" brings to the front after the window while it is open.
-  void SetErrorPopup(QWidget* popup) { errorPopup_ = popup; }
+  // The error popup, which "Przywroc" brings up after the window while it is open.
+  void SetErrorPopup(Terror* popup) { errorPopup_ = popup; }
+  // Whether task bars and Alt+Tab list the window (see above).
+  bool Listed() const { return !windowFlags().testFlag(Qt::Tool); }
 
   // The menu entries' handlers.
   void Przywroc1Click();
@@ -86,6 +92,7 @@ class TFiskalna final : public QWidget, public StatusWindow {
   void PlaceLabel3();
   void Shutdown();
   void SayNoNotificationAreaOnce();
+  void SetListed(bool listed);
 
   platform::MessageBoxes& boxes_;
   bool headless_;
@@ -108,7 +115,7 @@ class TFiskalna final : public QWidget, public StatusWindow {
   bool restored_ = false;             // "Przywroc" has shown the window for good
   bool shownForMissingTray_ = false;  // the watch showed it while the area was gone
   QTimer trayWatch_;
-  QPointer<QWidget> errorPopup_;
+  QPointer<Terror> errorPopup_;
 };
 
 }  // namespace server::ui

@@ -2,9 +2,11 @@
 
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include "platform/desktop/qt_text.h"
+#include "platform/desktop/window_manager.h"
 #include "server/ui/ui_fonts.h"
 #include "server/ui/window_placement.h"
 
@@ -18,6 +20,9 @@ const QColor kButtonFace(240, 240, 240);
 // window system has framed the popup.
 constexpr QPoint kDesignedTopLeft(665, 390);
 constexpr QSize kDesignedFrameSize(584, 325);
+// How often the shown popup looks whether it has gone out of sight: soon enough for an operator
+// who looks for it, seldom enough to cost nothing.
+constexpr int kKeepInSightMs = 250;
 
 struct LabelLayout {
   const char* name;
@@ -79,6 +84,8 @@ Terror::Terror(platform::MainThread& mainThread, bool headless)
     label->installEventFilter(this);
     labels_[i] = label;
   }
+  keepInSight_.setInterval(kKeepInSightMs);
+  connect(&keepInSight_, &QTimer::timeout, this, [this] { KeepInSight(); });
 }
 
 void Terror::SetLabel4Text(const std::string& cp1250) {
@@ -124,6 +131,36 @@ void Terror::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   raise();
   activateWindow();
+  if (!headless_) keepInSight_.start();
+}
+
+// The window system's own hide (a minimise) leaves the popup shown as far as its caller goes: the
+// watch goes on.
+void Terror::hideEvent(QHideEvent* event) {
+  if (!event->spontaneous()) keepInSight_.stop();
+  QDialog::hideEvent(event);
+}
+
+// A window manager's minimise is undone; another application's focused full-screen window, which
+// would cover it, gives the focus back to the popup. A window that is not full-screen may keep the
+// focus: the popup stays above it all the same.
+void Terror::KeepInSight() {
+  if (isMinimized() || platform::AnotherApplicationsFullScreenWindowIsActive()) BringUp();
+}
+
+void Terror::BringUp() {
+  if (isMinimized()) showNormal();
+  platform::BringToTheFrontAsTheUserWould(*this);
+}
+
+// Keys meant for another window may reach the popup when it comes up with the focus; none of them
+// closes it unread (QDialog would reject on Escape).
+void Terror::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 // A left click on a text: the press is taken so that the release comes back to the same text.

@@ -1,7 +1,7 @@
 // The main of the tests on a virtual X server with a window manager. It starts the desktop before
 // the QApplication, and only when tests are run (gtest_discover_tests lists them without one).
 // Run with --other-application it is instead the other program of the tests: a plain window that
-// another application could have open on the operator's screen.
+// another application could have open on the operator's screen, full-screen with --full-screen.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,7 +15,7 @@
 namespace desktop_tests {
 namespace {
 
-int RunOtherApplication(int argc, char** argv) {
+int RunOtherApplication(int argc, char** argv, bool fullScreen) {
   QApplication app(argc, argv);
   QWidget window;
   window.setWindowTitle(QStringLiteral("other application"));
@@ -24,7 +24,11 @@ int RunOtherApplication(int argc, char** argv) {
   window.setPalette(palette);
   window.setAutoFillBackground(true);
   window.setGeometry(kOtherGeometry);
-  window.show();
+  if (fullScreen) {
+    window.showFullScreen();
+  } else {
+    window.show();
+  }
   return QApplication::exec();
 }
 
@@ -32,8 +36,9 @@ int RunOtherApplication(int argc, char** argv) {
 }  // namespace desktop_tests
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], desktop_tests::kOtherApplicationFlag) == 0) {
-    return desktop_tests::RunOtherApplication(argc, argv);
+  if (argc >= 2 && std::strcmp(argv[1], desktop_tests::kOtherApplicationFlag) == 0) {
+    const bool fullScreen = argc == 3 && std::strcmp(argv[2], desktop_tests::kFullScreenFlag) == 0;
+    return desktop_tests::RunOtherApplication(argc, argv, fullScreen);
   }
   testing::InitGoogleTest(&argc, argv);
   std::optional<desktop_tests::VirtualDesktop> desktop;

@@ -7,21 +7,28 @@
 #include <QRect>
 #include <QScreen>
 #include <string>
+#include <vector>
 
 #include "tests/desktop/virtual_desktop.h"
 
 namespace desktop_tests {
 
-// The other application: a green window over most of the screen, started as a program of its own
-// (this test program with the flag below), so that the window manager treats it as another
-// application's window.
+// The other application: a green window over most of the screen, or over all of it in full-screen
+// mode (as a point-of-sale front end often is), started as a program of its own (this test program
+// with the flag below), so that the window manager treats it as another application's window.
 inline constexpr const char* kOtherApplicationFlag = "--other-application";
+inline constexpr const char* kFullScreenFlag = "--full-screen";
 inline const QColor kOtherColour(0, 160, 0);
 inline const QRect kOtherGeometry(100, 50, 1100, 800);
 
 class OtherApplication {
  public:
-  OtherApplication() : process_({"/proc/self/exe", kOtherApplicationFlag}) {}
+  enum class Mode { kWindow, kFullScreen };
+  explicit OtherApplication(Mode mode = Mode::kWindow)
+      : process_(mode == Mode::kWindow
+                     ? std::vector<std::string>{"/proc/self/exe", kOtherApplicationFlag}
+                     : std::vector<std::string>{"/proc/self/exe", kOtherApplicationFlag,
+                                                kFullScreenFlag}) {}
 
  private:
   ChildProcess process_;
@@ -47,6 +54,15 @@ inline void SetDesktop(VirtualDesktop* desktop) {
 }
 inline VirtualDesktop* Desktop() {
   return DesktopStore();
+}
+
+// Makes the named window manager run on the desktop; returns why the test must be skipped instead
+// (no desktop, or the window manager's programs are missing), or nothing.
+inline std::string UseWindowManagerOrSayWhyNot(WindowManager windowManager) {
+  if (Desktop() == nullptr) return SkipReason();
+  std::string missing = MissingPrograms(windowManager);
+  if (missing.empty()) Desktop()->UseWindowManager(windowManager);
+  return missing;
 }
 
 // The colour that the screen shows at a point: what the user sees there, whichever window it is.

@@ -1,15 +1,20 @@
 // The error popup and the notification area on a real X desktop: Xvfb with the window manager
-// IceWM and its notification area, and another application's window, clicked as the user does.
+// IceWM and its notification area, or another window manager, and another application's window,
+// clicked and typed to as the user does.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <optional>
 
 #include "platform/desktop/qt_main_thread.h"
 #include "server/ui/fiskalna.h"
 #include "server/ui/terror.h"
 #include "tests/desktop/desktop_test_support.h"
+#include "tests/desktop/x_display.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace server::ui {
@@ -27,6 +32,7 @@ class DesktopTest : public testing::Test {
  protected:
   void SetUp() override {
     if (desktop_tests::Desktop() == nullptr) GTEST_SKIP() << desktop_tests::SkipReason();
+    desktop_tests::Desktop()->UseWindowManager(desktop_tests::WindowManager::kIceWm);
     ASSERT_TRUE(
         QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, kGenerousMs))
         << "IceWM's notification area did not appear";
@@ -123,6 +129,133 @@ TEST_F(DesktopTest, WhileTheNotificationAreaIsGoneTheWindowIsOnScreen) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, kGenerousMs));
   EXPECT_TRUE(window.TrayIcon().isVisible());
 }
+
+// The presses of the key A that reach the popup.
+class LetterAPresses final : public QObject {
+ public:
+  explicit LetterAPresses(QWidget& popup) { popup.installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_A) {
+      ++count;
+    }
+    return false;
+  }
+};
+
+// Returns once the window manager has handled every request that reached the X server before:
+// it manages windows in the order their requests came, so once it has taken a new window of ours
+// (set its WM_STATE), it has handled the requests before it. The window takes no focus.
+void SyncWithTheWindowManager(desktop_tests::XDisplay& display) {
+  QWidget marker(nullptr, Qt::Tool | Qt::WindowDoesNotAcceptFocus);
+  marker.setAttribute(Qt::WA_ShowWithoutActivating);
+  marker.setGeometry(0, 0, 8, 8);
+  marker.show();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return display.HasProperty(marker.winId(), "WM_STATE"); },
+                              kGenerousMs));
+}
+
+bool AnotherFullScreenWindowIsActive(desktop_tests::XDisplay& display) {
+  const auto active = display.ActiveWindow();
+  if (active == 0 || display.Pid(active) == getpid()) return false;
+  for (const std::string& state : display.AtomNames(active, "_NET_WM_STATE")) {
+    if (state == "_NET_WM_STATE_FULLSCREEN") return true;
+  }
+  return false;
+}
+
+// The popup under each window manager, while the operator works in a full-screen window of another
+// application (a point-of-sale front end usually is one).
+class PopupUnderWindowManagerTest : public testing::TestWithParam<desktop_tests::WindowManager> {
+ protected:
+  void SetUp() override {
+    const std::string skip = desktop_tests::UseWindowManagerOrSayWhyNot(GetParam());
+    if (!skip.empty()) GTEST_SKIP() << skip;
+    display.emplace();
+  }
+
+  platform::QtMainThread mainThread;
+  Terror popup{mainThread, /*headless=*/false};
+  std::optional<desktop_tests::XDisplay> display;  // made once the desktop runs
+};
+
+// While the job waits, the popup is on screen above the focused full-screen window, also once the
+// operator has clicked that window again and once the window manager has minimised the popup; the
+// keys typed to it (Escape among them) do not close it; a click on it does.
+TEST_P(PopupUnderWindowManagerTest, StaysInSightAboveAFullScreenWindowAndNoKeyClosesIt) {
+  const desktop_tests::OtherApplication other(desktop_tests::OtherApplication::Mode::kFullScreen);
+  const QPoint onOther(40, 40);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return OnScreen(onOther) == desktop_tests::kOtherColour &&
+               OnScreen({950, 500}) == desktop_tests::kOtherColour;
+      },
+      kGenerousMs))
+      << "the other application's full-screen window did not appear";
+  ClickAt(onOther);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return AnotherFullScreenWindowIsActive(*display); }, kGenerousMs))
+      << "the full-screen window did not get the focus";
+
+  bool shown = false, backAfterTheClick = false, letterReached = false, openAfterEscape = false,
+       backAfterMinimising = false, closedByTheClick = false;
+  const LetterAPresses letterA(popup);
+  ui_tests::MissingRateJob job(popup);
+  const ui_tests::StepWhenReady steps(
+      [&] { return popup.isVisible(); },
+      [&] {
+        const QPoint orange = popup.Shape1().mapToGlobal(QPoint(283, 84));
+        // On screen, and with the focus as the window manager says (so that it has done with
+        // the popup, and a click goes to the window under the pointer).
+        const auto inSight = [&] {
+          return OnScreen(orange) == kOrange && popup.isActiveWindow() &&
+                 display->ActiveWindow() == popup.winId();
+        };
+        shown = QTest::qWaitFor(inSight, kGenerousMs);
+
+        // The operator goes on working in the full-screen window: the window manager gives it the
+        // focus.
+        ClickAt(onOther);
+        SyncWithTheWindowManager(*display);
+        backAfterTheClick = QTest::qWaitFor(inSight, kGenerousMs);
+
+        // Keys typed while it has the focus; the letter after Escape shows that Escape has been
+        // handled.
+        desktop_tests::ActivateByTheWindowManager(popup.winId());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popup.isActiveWindow(); }, kGenerousMs))
+            << "the popup did not get the focus";
+        desktop_tests::TypeKey("Escape");
+        desktop_tests::TypeKey("a");
+        letterReached = QTest::qWaitFor([&] { return letterA.count > 0; }, kGenerousMs);
+        openAfterEscape = popup.isVisible();
+
+        desktop_tests::MinimiseByTheWindowManager(popup.winId());
+        SyncWithTheWindowManager(*display);
+        backAfterMinimising = QTest::qWaitFor(
+            [&] { return !popup.isMinimized() && OnScreen(orange) == kOrange; }, kGenerousMs);
+
+        ClickAt(popup.Labels()[4]->mapToGlobal(popup.Labels()[4]->rect().center()));
+        closedByTheClick = QTest::qWaitFor([&] { return !popup.isVisible(); }, kGenerousMs);
+        popup.close();  // the test goes on only once the popup's loop, which runs this, has ended
+      });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return steps.Done(); }, 10 * kGenerousMs));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return job.Returned(); }, kGenerousMs));
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(backAfterTheClick);
+  EXPECT_TRUE(letterReached);
+  EXPECT_TRUE(openAfterEscape);
+  EXPECT_TRUE(backAfterMinimising);
+  EXPECT_TRUE(closedByTheClick);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, PopupUnderWindowManagerTest,
+                         testing::Values(desktop_tests::WindowManager::kIceWm,
+                                         desktop_tests::WindowManager::kOpenbox,
+                                         desktop_tests::WindowManager::kFluxbox,
+                                         desktop_tests::WindowManager::kXfwm4),
+                         [](const auto& info) { return desktop_tests::Name(info.param); });
 
 }  // namespace
 }  // namespace server::ui

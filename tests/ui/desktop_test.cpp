@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <future>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "platform/desktop/application_title.h"
 #include "platform/desktop/qt_main_thread.h"
@@ -58,31 +61,122 @@ TEST(QtMainThread, RunsWorkOfOtherThreadsOnTheMainThreadAndCarriesBackTheirError
   EXPECT_TRUE(errorCarried);
 }
 
-TEST(QtMessageBoxes, ModalBoxTitledWithTheApplicationTitleWithAnErrorIconForErrors) {
+// The boxes open now, top-level and shown.
+std::vector<QMessageBox*> OpenBoxes() {
+  std::vector<QMessageBox*> open;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* box = qobject_cast<QMessageBox*>(widget);
+    if (box != nullptr && box->isVisible()) open.push_back(box);
+  }
+  return open;
+}
+
+// A box left modal would hold the test in its own loop: it is closed there, so that the test fails
+// instead of waiting for ever.
+class ModalBoxCloser {
+ public:
+  ModalBoxCloser() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        closedModal_ = true;
+        modal->close();
+      }
+    });
+    timer_.start(100);
+  }
+  bool ClosedModal() const { return closedModal_; }
+
+ private:
+  QTimer timer_;
+  bool closedModal_ = false;
+};
+
+TEST(QtMessageBoxes, ShownAtOnceAboveOtherWindowsWithoutModalityAndTitledWithTheApplicationTitle) {
   QtMainThread mainThread;
   QtMessageBoxes boxes(mainThread, /*headless=*/false);
+  const ModalBoxCloser closer;
   const struct {
     bool error;
     QMessageBox::Icon icon;
   } cases[] = {{false, QMessageBox::NoIcon}, {true, QMessageBox::Critical}};
   for (const auto& c : cases) {
-    QMessageBox::Icon icon{};
-    QString title;
-    QString text;
-    QTimer::singleShot(0, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      ASSERT_NE(box, nullptr);
-      icon = box->icon();
-      title = box->windowTitle();
-      text = box->text();
-      box->accept();
-    });
     const std::string message = "Brak \"serwerPos\":\r/tmp/\xB3.ini";
     c.error ? boxes.ShowError(message) : boxes.ShowMessage(message);
-    EXPECT_EQ(icon, c.icon);
-    EXPECT_EQ(title, ApplicationTitle());
-    EXPECT_EQ(text, QString::fromUtf8("Brak \"serwerPos\":\n/tmp/ł.ini"));
+    const auto open = OpenBoxes();
+    ASSERT_EQ(open.size(), 1u) << c.error;
+    const QMessageBox& box = *open.front();
+    EXPECT_EQ(box.icon(), c.icon);
+    EXPECT_EQ(box.windowTitle(), ApplicationTitle());
+    EXPECT_EQ(box.text(), QString::fromUtf8("Brak \"serwerPos\":\n/tmp/ł.ini"));
+    EXPECT_EQ(box.windowModality(), Qt::NonModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(box.windowFlags() & Qt::WindowStaysOnTopHint);
+    open.front()->accept();
+    EXPECT_TRUE(OpenBoxes().empty());
   }
+  EXPECT_FALSE(closer.ClosedModal());
+}
+
+// A printer gone mid-receipt fails frame after frame, each with the same box: one is open at a
+// time. Once it is closed the next failure opens it again.
+TEST(QtMessageBoxes, ABoxWithTheTextOfAnOpenOneIsNotOpenedAgain) {
+  QtMainThread mainThread;
+  QtMessageBoxes boxes(mainThread, /*headless=*/false);
+  const ModalBoxCloser closer;
+  const std::string comError =
+      "B\xB3\xB9"
+      "d zapisu do portu COM.";
+  for (int frame = 0; frame < 6; ++frame) boxes.ShowMessage(comError);
+  boxes.ShowError(comError);
+  ASSERT_EQ(OpenBoxes().size(), 1u);
+  boxes.ShowError(
+      "Zam\xF3wienie 9999 nie mo\xBF"
+      "e by\xE6 wydrukowane: brak zam\xF3wienia");
+  EXPECT_EQ(OpenBoxes().size(), 2u);
+  for (QMessageBox* box : OpenBoxes()) {
+    if (box->text().startsWith(QStringLiteral("Błąd"))) box->accept();
+  }
+  boxes.ShowMessage(comError);
+  EXPECT_EQ(OpenBoxes().size(), 2u);
+  for (QMessageBox* box : OpenBoxes()) box->accept();
+}
+
+// A connection thread that says an error goes on at once: it does not wait for the main thread,
+// which shows the box once its loop runs.
+TEST(QtMessageBoxes, AnotherThreadGoesOnWithoutWaitingForTheMainThread) {
+  QtMainThread mainThread;
+  QtMessageBoxes boxes(mainThread, /*headless=*/false);
+  const ModalBoxCloser closer;
+  auto caller = std::async(std::launch::async, [&] { boxes.ShowError("x"); });
+  const bool returned = caller.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  EXPECT_TRUE(returned) << "the caller waited for the main thread";
+  while (caller.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+    QCoreApplication::processEvents();
+  }
+  EXPECT_TRUE(QTest::qWaitFor([] { return OpenBoxes().size() == 1; }, 10000));
+  for (QMessageBox* box : OpenBoxes()) box->accept();
+}
+
+// Before an exit that would take the boxes with it: the wait ends once the last box is closed, or
+// at once when none is open.
+TEST(QtMessageBoxes, WaitUntilClosedReturnsOnceEveryOpenBoxIsClosed) {
+  QtMainThread mainThread;
+  QtMessageBoxes boxes(mainThread, /*headless=*/false);
+  boxes.WaitUntilClosed();
+  boxes.ShowMessage("z\xB3y plik ini");
+  boxes.ShowMessage("Brak parametru");
+  int closed = 0;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    const auto open = OpenBoxes();
+    if (open.empty()) return;
+    open.front()->accept();
+    ++closed;
+  });
+  closer.start(10);
+  boxes.WaitUntilClosed();
+  EXPECT_EQ(closed, 2);
+  EXPECT_TRUE(OpenBoxes().empty());
 }
 
 TEST(QtMessageBoxes, HeadlessBoxesGoToStandardErrorInUtf8) {

@@ -84,6 +84,37 @@ TEST_F(ErrorPopupTest, ClosesOnAClickOnATextAButtonReleaseOverTheShapeOrAClickOn
   }
 }
 
+// Keys typed for another window may reach the popup: none of them closes it (QDialog would close on
+// Escape).
+TEST_F(ErrorPopupTest, NoKeyClosesIt) {
+  popup.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
+  for (const Qt::Key key :
+       {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_A, Qt::Key_F4}) {
+    QTest::keyClick(&popup, key);
+    EXPECT_TRUE(popup.isVisible()) << QKeySequence(key).toString().toStdString();
+  }
+  popup.hide();
+}
+
+// Minimised by the window manager while the job waits, it is shown again by its watch, which runs
+// only while it is shown.
+TEST_F(ErrorPopupTest, AMinimisedPopupIsShownAgain) {
+  EXPECT_FALSE(popup.KeepInSightWatch().isActive());
+  bool backAgain = false;
+  bool watched = false;
+  QTimer::singleShot(0, [&] {
+    watched = popup.KeepInSightWatch().isActive();
+    popup.setWindowState(Qt::WindowMinimized);
+    backAgain = QTest::qWaitFor([&] { return popup.isVisible() && !popup.isMinimized(); }, 10000);
+    QTest::mouseClick(popup.Labels()[4], Qt::LeftButton);
+  });
+  popup.ShowModal("x");
+  EXPECT_TRUE(watched);
+  EXPECT_TRUE(backAgain);
+  EXPECT_FALSE(popup.KeepInSightWatch().isActive());
+}
+
 // It blocks no window (the tray icon and its menu stay usable), stays above the others while it is
 // open, and the caller waits until it is closed.
 TEST_F(ErrorPopupTest, ShownOnTopWithoutModalityWithItsCallersThirdTextUntilClosed) {

@@ -33,22 +33,26 @@ class PopupAndMenuTest : public testing::Test, protected ui_tests::StatusWindowP
   Terror popup{mainThread, /*headless=*/false};
 };
 
-TEST_F(PopupAndMenuTest, WhileAJobWaitsForThePopupTheIconsMenuWorksAndPrzywrocBringsThePopupUp) {
+TEST_F(PopupAndMenuTest,
+       WhileAJobWaitsForThePopupTheIconsMenuWorksAndPrzywrocBringsUpTheMinimisedPopup) {
   window.ShowAtStart();
   ASSERT_TRUE(window.ShowTrayIcon());
   bool menuOpened = false;
   bool windowRestored = false;
   bool popupInFront = false;
+  bool popupUnminimised = false;
   bool jobWaitedForTheClick = false;
   bool closedByTheClick = false;
   ui_tests::MissingRateJob job(popup);
   const ui_tests::StepWhenReady steps(
       [&] { return popup.isVisible(); },
       [&] {
+        popup.setWindowState(Qt::WindowMinimized);  // as the window manager's button does
         emit window.TrayIcon().activated(QSystemTrayIcon::Trigger);
         menuOpened = window.PopupMenu1().isVisible();
         ChooseFromTheMenu("Przywroc");
         windowRestored = window.isVisible();
+        popupUnminimised = !popup.isMinimized();
         popupInFront =
             popup.isVisible() &&
             QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == popup.windowHandle(); },
@@ -64,6 +68,7 @@ TEST_F(PopupAndMenuTest, WhileAJobWaitsForThePopupTheIconsMenuWorksAndPrzywrocBr
   EXPECT_TRUE(menuOpened);
   EXPECT_TRUE(windowRestored);
   EXPECT_TRUE(popupInFront);
+  EXPECT_TRUE(popupUnminimised);
   EXPECT_EQ(boxes.Messages(), (std::vector<std::string>{"Serwer drukarki fiskalnej"}));
   EXPECT_TRUE(jobWaitedForTheClick);
   EXPECT_TRUE(closedByTheClick);

@@ -94,10 +94,12 @@ TEST_F(StatusWindowTest, ShownCentredAtStartThenTheFirstTickAddsTheIconAndHidesI
       window.frameGeometry().center() - QGuiApplication::primaryScreen()->geometry().center();
   EXPECT_LE(offCentre.manhattanLength(), 2);
   EXPECT_FALSE(window.TrayIcon().isVisible());
+  EXPECT_TRUE(window.Listed());  // until the icon is in, task bars list it
 
   EXPECT_TRUE(window.ShowTrayIcon());
   EXPECT_TRUE(window.TrayIcon().isVisible());
   EXPECT_FALSE(window.isVisible());
+  EXPECT_FALSE(window.Listed());
   EXPECT_EQ(window.TrayIcon().toolTip(), platform::ApplicationTitle().left(63));
   EXPECT_EQ(window.TrayIcon().icon().availableSizes().value(0), QSize(32, 32));
 }
@@ -114,6 +116,7 @@ TEST_F(StatusWindowTest, WithoutANotificationAreaTheWindowStaysUntilOneAppears) 
   window.ShowAtStart();
   for (int tick = 0; tick < 3; ++tick) poll.TdrukTimer();
   EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(window.Listed());
   EXPECT_FALSE(window.TrayIcon().isVisible());
   EXPECT_EQ(window.Memo().ShownLines(), saidOnce);
 
@@ -121,6 +124,7 @@ TEST_F(StatusWindowTest, WithoutANotificationAreaTheWindowStaysUntilOneAppears) 
   poll.TdrukTimer();
   EXPECT_TRUE(window.TrayIcon().isVisible());
   EXPECT_FALSE(window.isVisible());
+  EXPECT_FALSE(window.Listed());
   // From then on the icon step is done: "Przywroc" shows the window for good.
   window.Przywroc1Click();
   poll.TdrukTimer();
@@ -128,27 +132,28 @@ TEST_F(StatusWindowTest, WithoutANotificationAreaTheWindowStaysUntilOneAppears) 
   EXPECT_EQ(window.Memo().ShownLines(), saidOnce);
 }
 
-// The notification area can go after the icon went in (its host ended): the window is on screen
-// while it is gone and hides again when it is back, as at the first tick; "Przywroc" keeps it on
-// screen for good, and the stop removes the icon and ends the watch.
-TEST_F(StatusWindowTest, WhileTheNotificationAreaIsGoneTheWindowIsOnScreen) {
+// The notification area can go after the icon went in (its host ended): the window is on screen,
+// and listed by task bars, while it is gone and hides again when it is back, as at the first tick;
+// "Przywroc" keeps it on screen for good, and the stop removes the icon and ends the watch.
+TEST_F(StatusWindowTest, WhileTheNotificationAreaIsGoneTheWindowIsOnScreenAndListed) {
   const std::string saidOnce = "--brak obszaru powiadomie\xF1, okno zostaje na ekranie";
   const struct Step {
     const char* what;
     std::function<void(TFiskalna&)> act;
     bool trayAvailable;
     bool windowShown;
+    bool listed;
   } steps[] = {
-      {"the icon goes in", [](TFiskalna& w) { w.ShowTrayIcon(); }, true, false},
-      {"the area is gone", [](TFiskalna& w) { w.WatchNotificationArea(); }, false, true},
-      {"still gone", [](TFiskalna& w) { w.WatchNotificationArea(); }, false, true},
-      {"the area is back", [](TFiskalna& w) { w.WatchNotificationArea(); }, true, false},
-      {"still there", [](TFiskalna& w) { w.WatchNotificationArea(); }, true, false},
-      {"gone again", [](TFiskalna& w) { w.WatchNotificationArea(); }, false, true},
-      {"back again", [](TFiskalna& w) { w.WatchNotificationArea(); }, true, false},
-      {"Przywroc", [](TFiskalna& w) { w.Przywroc1Click(); }, true, true},
-      {"gone after Przywroc", [](TFiskalna& w) { w.WatchNotificationArea(); }, false, true},
-      {"back after Przywroc", [](TFiskalna& w) { w.WatchNotificationArea(); }, true, true},
+      {"the icon goes in", [](TFiskalna& w) { w.ShowTrayIcon(); }, true, false, false},
+      {"the area is gone", [](TFiskalna& w) { w.WatchNotificationArea(); }, false, true, true},
+      {"still gone", [](TFiskalna& w) { w.WatchNotificationArea(); }, false, true, true},
+      {"the area is back", [](TFiskalna& w) { w.WatchNotificationArea(); }, true, false, false},
+      {"still there", [](TFiskalna& w) { w.WatchNotificationArea(); }, true, false, false},
+      {"gone again", [](TFiskalna& w) { w.WatchNotificationArea(); }, false, true, true},
+      {"back again", [](TFiskalna& w) { w.WatchNotificationArea(); }, true, false, false},
+      {"Przywroc", [](TFiskalna& w) { w.Przywroc1Click(); }, true, true, false},
+      {"gone after Przywroc", [](TFiskalna& w) { w.WatchNotificationArea(); }, false, true, true},
+      {"back after Przywroc", [](TFiskalna& w) { w.WatchNotificationArea(); }, true, true, false},
   };
   window.ShowAtStart();
   const QPoint centred = window.pos();
@@ -156,6 +161,7 @@ TEST_F(StatusWindowTest, WhileTheNotificationAreaIsGoneTheWindowIsOnScreen) {
     systemTrayAvailable = step.trayAvailable;
     step.act(window);
     EXPECT_EQ(window.isVisible(), step.windowShown) << step.what;
+    EXPECT_EQ(window.Listed(), step.listed) << step.what;
     EXPECT_TRUE(window.TrayIcon().isVisible()) << step.what;  // Qt puts it back in by itself
     EXPECT_TRUE(window.NotificationAreaWatch().isActive()) << step.what;
   }

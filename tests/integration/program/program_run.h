@@ -1,8 +1,8 @@
 #pragma once
 
-// The program fiskalna run as a process, without a display, for tests that see it only from
-// outside: its standard error, its log file, the frames on its printer's line, its TCP answers
-// and the rows of its database.
+// The program fiskalna run as a process, without a display unless a test asks for one, for tests
+// that see it only from outside: its standard error, its log file, the frames on its printer's
+// line, its TCP answers and the rows of its database (and, on a display, its windows).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -64,7 +64,7 @@ class ProgramRun {
 
   // Starts fiskalna with the arguments; standard error goes to stderr.txt unless stderrFd is
   // given (a descriptor of the caller, such as the write end of a pipe) or it is left closed.
-  // env: further variables.
+  // env: further variables; QT_QPA_PLATFORM=xcb runs it on the display that DISPLAY names.
   void Start(std::vector<std::string> arguments = {"abcd123456", "fiskalna.ini"},
              const std::vector<std::pair<std::string, std::string>>& env = {}, int stderrFd = -1) {
     pid_ = ::fork();

@@ -1,0 +1,128 @@
+// The program itself as a process on the virtual desktop, with the real database server and the
+// printer simulator, seen from outside: its windows on the X server, the frames on its printer's
+// line. Nobody clicks its message boxes.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+
+#include "tests/desktop/desktop_test_support.h"
+#include "tests/desktop/x_display.h"
+#include "tests/integration/program/silent_printer_run.h"
+
+namespace {
+
+using desktop_tests::WindowManager;
+using desktop_tests::XDisplay;
+using namespace std::chrono_literals;
+
+constexpr int kGenerousMs = 60000;
+
+class ProgramOnDesktopTest : public testing::TestWithParam<WindowManager> {
+ protected:
+  void SetUp() override {
+    const std::string skip = desktop_tests::UseWindowManagerOrSayWhyNot(GetParam());
+    if (!skip.empty()) GTEST_SKIP() << skip;
+    display.emplace();
+  }
+
+  // Starts the program on the display, with the printer simulator as COM1.
+  void Start() {
+    run.WriteIni(database.Params().databaseName);
+    run.Start({"abcd123456", "fiskalna.ini"}, {{"QT_QPA_PLATFORM", "xcb"}});
+  }
+  // The program's message boxes on screen: managed windows that bear the program's name.
+  std::vector<XDisplay::Window> Boxes() {
+    std::vector<XDisplay::Window> found;
+    for (const auto window : display->ViewableWindowsOf(run.Pid())) {
+      if (!display->OverrideRedirect(window) && display->Name(window) == "fiskalna") {
+        found.push_back(window);
+      }
+    }
+    return found;
+  }
+  // The program's viewable windows that the window manager does not manage: its icon in the
+  // notification area and, while it is open, the icon's menu.
+  std::vector<XDisplay::Window> UnmanagedWindows() {
+    std::vector<XDisplay::Window> found;
+    for (const auto window : display->ViewableWindowsOf(run.Pid())) {
+      if (display->OverrideRedirect(window)) found.push_back(window);
+    }
+    return found;
+  }
+  bool DailyReportPrinted() const {
+    for (const auto& frame : printer.Frames()) {
+      if (frame.body == "#r") return true;
+    }
+    return false;
+  }
+
+  std::optional<XDisplay> display;  // made once the desktop runs
+  testsupport::TestDatabase database{testsupport::TestDatabase::Contents::kSchemaOnly};
+  programtest::ProgramRun run;
+  simulator::PrinterSimulator printer{run.Dir().string(), 1};
+};
+
+// An order that cannot make a receipt, with a daily closing behind it: the order's error box comes
+// up, and while it stays open the daily closing prints and a click on the icon opens its menu.
+TEST_P(ProgramOnDesktopTest, ABadOrdersBoxHoldsNeitherTheDailyClosingBehindItNorTheIconsMenu) {
+  database.Execute(
+      "insert into paragony (orders_id, terminal_id, poprawny, fiskalna, port, kolejka) "
+      "values (9999, 1, 'T', 'POSNET', 1, 0)");
+  programtest::QueueDailyClosing(database, 1);
+  Start();
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Boxes().size() == 1; }, kGenerousMs))
+      << "no message box came up\n"
+      << run.Stderr();
+  const XDisplay::Window box = Boxes().front();
+  const auto boxSeen = std::chrono::steady_clock::now();
+  const bool printed = QTest::qWaitFor([&] { return DailyReportPrinted(); }, kGenerousMs);
+  EXPECT_TRUE(printed)
+      << "the daily closing behind the bad order did not print while its box was open";
+  if (printed) {
+    std::printf("figure: %.2f s from the bad order's box to the daily closing's print (%s)\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - boxSeen).count(),
+                desktop_tests::Name(GetParam()).c_str());
+  }
+
+  const auto unmanaged = UnmanagedWindows();
+  ASSERT_EQ(unmanaged.size(), 1u) << "the program's icon is not in the notification area";
+  const XDisplay::Window icon = unmanaged.front();
+  desktop_tests::ClickAt(display->Geometry(icon).center());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return UnmanagedWindows().size() == 2; }, kGenerousMs))
+      << "the icon's menu did not open";
+  EXPECT_EQ(Boxes(), std::vector<XDisplay::Window>{box}) << "the box did not stay open";
+}
+
+// Started without an INI file name, the program ends after start-up; the boxes start-up showed
+// ("zły plik ini", the missing keys, the failed connection) hold nothing up, so it ends only once
+// they are closed, lest it take them with it unread.
+TEST_P(ProgramOnDesktopTest, AStartThatEndsWaitsUntilItsBoxesAreClosed) {
+  run.Start({"abcd123456"}, {{"QT_QPA_PLATFORM", "xcb"}});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Boxes().size() == 5; }, kGenerousMs))
+      << "start-up's five boxes did not come up\n"
+      << run.Stderr();
+  for (const auto box : Boxes()) {
+    EXPECT_TRUE(run.Running()) << "the program ended with a box open";
+    desktop_tests::ActivateByTheWindowManager(box);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return display->ActiveWindow() == box; }, kGenerousMs));
+    desktop_tests::TypeKey("Return");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          const auto open = Boxes();
+          return std::find(open.begin(), open.end(), box) == open.end();
+        },
+        kGenerousMs));
+  }
+  EXPECT_EQ(run.WaitForExit(60s), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ProgramOnDesktopTest,
+                         testing::Values(WindowManager::kIceWm, WindowManager::kFluxbox),
+                         [](const auto& info) { return desktop_tests::Name(info.param); });
+
+}  // namespace
