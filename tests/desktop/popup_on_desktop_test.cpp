@@ -24,7 +24,7 @@ using desktop_tests::ClickAt;
 using desktop_tests::OnScreen;
 
 // Window managers and X servers on a shared machine can be slow; these only bound the waits.
-constexpr int kGenerousMs = 30000;
+constexpr int kGenerousMs = 60000;
 const QColor kOrange(236, 138, 94);
 const QColor kBlue(0, 0, 255);
 

@@ -20,7 +20,7 @@ namespace {
 using desktop_tests::OnScreen;
 using desktop_tests::WindowManager;
 
-constexpr int kGenerousMs = 30000;
+constexpr int kGenerousMs = 60000;
 
 bool Holds(const std::vector<std::string>& atoms, const char* atom) {
   return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
