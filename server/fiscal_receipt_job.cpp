@@ -200,10 +200,10 @@ JobEnd PrintReceipt(PrintJobContext& job, const FiscalReceipt& receipt) {
     try {
       printerRates = receipt.services.parts.readPrinterRateTable(job.link());
     } catch (const printer::PrinterError&) {
-      if (!job.link().Interrupted()) throw;
+      if (!job.Stopped()) throw;
     }
   }
-  if (job.link().Interrupted()) return JobEnd::kAbortExit;
+  if (job.Stopped()) return JobEnd::kAbortExit;
   // Rows that stay would have the poll print the order again: a second fiscal receipt of one
   // sale, and one every tick while the removal keeps failing. The receipt waits for them instead;
   // rows already gone mean another job has printed the order.

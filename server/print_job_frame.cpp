@@ -92,21 +92,16 @@ void NormalEnd(PrintJobContext& job, const PrintJobSteps& steps, PrintBusyHold& 
   job.FreeDatabaseObjects();
 }
 
-// A stop that ends the running job at once has come.
-bool Stopped(PrintJobContext& job) {
-  return job.clock().Interrupted();
-}
-
 // Steps 4 to 10 of the frame, with the guard taken and the database objects made.
 void RunJob(PrintJobContext& job, const PrintJobSteps& steps, PrintBusyHold& hold) {
   RunStep(steps.beforePort, job);
-  if (Stopped(job)) return AbortExit(job, hold);
+  if (job.Stopped()) return AbortExit(job, hold);
   if (!job.ConnectPrinter()) return PortFailureExit(job, steps, hold);
   RunStep(steps.afterPortOpen, job);
   if (!SkipsDlePreCheck(job.PrinterModel(), steps.skipModels) && !DlePreCheckPasses(job)) {
     return AbortExit(job, hold);
   }
-  if (Stopped(job)) return AbortExit(job, hold);
+  if (job.Stopped()) return AbortExit(job, hold);
   job.log().Line("begin");
   switch (steps.work ? steps.work(job) : JobEnd::kNormalEnd) {
     case JobEnd::kNormalEnd:
@@ -203,7 +198,7 @@ bool SkipsDlePreCheck(const std::string& printerModel, const std::vector<std::st
 
 bool DlePreCheckPasses(PrintJobContext& job) {
   for (int read = 1; read <= kDleReads; ++read) {
-    if (Stopped(job)) return false;
+    if (job.Stopped()) return false;
     if (read > 2) {
       job.link().CloseComPort();
       job.clock().Sleep(kReopenPauseMs);
@@ -219,7 +214,7 @@ bool DlePreCheckPasses(PrintJobContext& job) {
 void PrintJobFrame::Run(const PrintJobSteps& steps) {
   // A job that would start after a stop that ends the running job touches nothing: its rows wait
   // for the next start of the program.
-  if (services_.clock.Interrupted()) return;
+  if (services_.link.Interrupted()) return;
   PrintBusyHold hold(services_.PrintBusy);
   if (!hold.Taken()) return BusyExit(services_.log);
   // Numbers are written with "." as the decimal separator: the program sets LC_NUMERIC to "C"

@@ -77,6 +77,10 @@ class PrintJobContext {
   void SetReceiptOpen(bool open) { receiptOpen_ = open; }
   bool ReceiptOpen() const { return receiptOpen_; }
 
+  // Whether a stop that ends the running job at once has come: the link's pauses and waits are
+  // then cut short, and the job sends nothing it has not begun.
+  bool Stopped() const { return link_.Interrupted(); }
+
   // Frees the data sets, then the transaction, rolled back first when it is still active.
   void FreeDatabaseObjects();
 

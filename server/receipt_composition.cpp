@@ -223,20 +223,17 @@ class ReceiptSender {
  private:
   enum class RowOutcome { kTaken, kMissingRate, kStopped };
 
-  // A stop that ends the running job: no further frame of the receipt goes out.
-  bool Stopped() const { return job_.link().Interrupted(); }
-
   // The row steps.
   RowOutcome TakeRow(const ReceiptRow& row) {
     if (LineNo_ == 0) {
-      if (Stopped()) return RowOutcome::kStopped;
+      if (job_.Stopped()) return RowOutcome::kStopped;
       StartReceipt();
     }
     job_.log().Line("-tr ln:1");
     if (!letters_.TakeRow(row.vatId)) return RowOutcome::kMissingRate;
     if (row.amount <= 0) return RowOutcome::kTaken;
     CommandPause();
-    if (Stopped()) return RowOutcome::kStopped;
+    if (job_.Stopped()) return RowOutcome::kStopped;
     SendLine(row);
     // A "KORVAL" receipt has no start command: its first line opens it.
     job_.SetReceiptOpen(true);
