@@ -302,8 +302,12 @@ TEST(JobsProcessTest, AReceiptThePrinterNeverGotIsQueuedAgainAndPrintsInFullOnce
     bodies.push_back(frame.body.substr(0, frame.body.find('\t')));
   EXPECT_EQ(std::count(bodies.begin(), bodies.end(), "trinit"), 1);
   EXPECT_EQ(std::count(bodies.begin(), bodies.end(), "trline"), 5);
-  ASSERT_TRUE(ProgramRun::WaitFor([&] { return p.JobRows() == 0; }, 20s)) << p.run.Stderr();
-  EXPECT_EQ(p.Counter(1001), Value{std::int64_t{-99}});
+  // The rows go before the receipt prints and the booking follows the printer's confirmation,
+  // so wait for the booking itself.
+  EXPECT_TRUE(ProgramRun::WaitFor([&] { return p.Counter(1001) == Value{std::int64_t{-99}}; }, 20s))
+      << "counter: " << testing::PrintToString(p.Counter(1001)) << "\n"
+      << p.run.Stderr();
+  EXPECT_EQ(p.JobRows(), 0u);
 }
 
 // Each waiting bad order gets its turn: the mended one prints while the other stays bad.
