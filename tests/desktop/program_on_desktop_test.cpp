@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -106,17 +105,16 @@ TEST_P(ProgramOnDesktopTest, AStartThatEndsWaitsUntilItsBoxesAreClosed) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return Boxes().size() == 5; }, kGenerousMs))
       << "start-up's five boxes did not come up\n"
       << run.Stderr();
-  for (const auto box : Boxes()) {
-    EXPECT_TRUE(run.Running()) << "the program ended with a box open";
+  // Each Return closes one box: the one the toolkit holds focused, which on a busy machine may
+  // still be another than the window manager has just activated.
+  for (std::size_t open = 5; open > 0; --open) {
+    EXPECT_TRUE(run.Running()) << "the program ended with " << open << " boxes open";
+    const XDisplay::Window box = Boxes().front();
     desktop_tests::ActivateByTheWindowManager(box);
     EXPECT_TRUE(QTest::qWaitFor([&] { return display->ActiveWindow() == box; }, kGenerousMs));
     desktop_tests::TypeKey("Return");
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-          const auto open = Boxes();
-          return std::find(open.begin(), open.end(), box) == open.end();
-        },
-        kGenerousMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Boxes().size() == open - 1; }, kGenerousMs))
+        << "Return closed no box";
   }
   EXPECT_EQ(run.WaitForExit(60s), 2);
 }
