@@ -26,6 +26,7 @@
 #include "platform/firebird/main_thread_database.h"
 #include "platform/secrets/secrets_file.h"
 #include "platform/serial/serial_port.h"
+#include "platform/text/cp1250.h"
 #include "platform/version/version.h"
 #include "printer/printer_link.h"
 #include "program/stop_sequence.h"
@@ -83,6 +84,9 @@ int main(int argc, char** argv) {
       Fiskalna.Memo(), mainThread, [&Fiskalna] { Fiskalna.SaveLog(); }, false,
       [&boxes](const std::string& error) { boxes.ShowError(error); });
   const auto logLine = [&log](const std::string& line) { log.Line(line); };
+  // A text that finds the most boxes open reaches fisk.log at once instead of a window.
+  boxes.KeepTextsIn([&log](const std::string& text) { log.Urgent(text); },
+                    platform::Utf8ToCp1250(driveC.Map(server::kLogFile).string()));
 
   server::ProgramState state;
   // The pauses and printer waits of the print jobs: the stop that ends the running job at once

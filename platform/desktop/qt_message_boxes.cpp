@@ -1,9 +1,10 @@
 #include "platform/desktop/qt_message_boxes.h"
 
 #include <QEventLoop>
-#include <QMessageBox>
+#include <algorithm>
 
 #include "platform/desktop/application_title.h"
+#include "platform/desktop/passive_message_box.h"
 #include "platform/desktop/qt_text.h"
 
 namespace platform {
@@ -17,13 +18,37 @@ QString BoxText(const std::string& cp1250) {
   return text;
 }
 
+// What the newest open box adds below its text once texts have gone to the log file instead of
+// a window of their own.
+std::string KeptNote(const std::string& keptWhere, int kept) {
+  return "Komunikaty zapisane tylko w pliku " + keptWhere +
+         " od otwarcia tego okna: " + std::to_string(kept);
+}
+
+// Marks that the texts are being kept, for as long as it lives.
+class KeepingNow {
+ public:
+  explicit KeepingNow(bool& keeping) : keeping_(keeping) { keeping_ = true; }
+  ~KeepingNow() { keeping_ = false; }
+  KeepingNow(const KeepingNow&) = delete;
+  KeepingNow& operator=(const KeepingNow&) = delete;
+
+ private:
+  bool& keeping_;
+};
+
 }  // namespace
 
 QtMessageBoxes::QtMessageBoxes(MainThread& mainThread, bool headless)
     : mainThread_(mainThread), headless_(headless) {}
 
 QtMessageBoxes::~QtMessageBoxes() {
-  for (auto& [text, box] : open_->byText) delete box.data();
+  for (const OpenBox& open : open_->boxes) delete open.box.data();
+}
+
+void QtMessageBoxes::KeepTextsIn(KeepText keep, std::string keptWhere) {
+  open_->keep = std::move(keep);
+  open_->keptWhere = std::move(keptWhere);
 }
 
 void QtMessageBoxes::ShowMessage(const std::string& text) {
@@ -46,38 +71,46 @@ void QtMessageBoxes::Show(const std::string& text, bool error) {
   });
 }
 
-// Not modal: a modal box would hold the main thread's jobs and the icon's menu until someone
-// clicked it. It stays on top instead, so that another window does not hide it.
 void QtMessageBoxes::Open(const std::shared_ptr<OpenBoxes>& open, const std::string& text,
                           bool error) {
-  if (const QPointer<QMessageBox>& shown = open->byText[text]; shown) {
-    shown->raise();
+  const auto same = std::find_if(open->boxes.begin(), open->boxes.end(),
+                                 [&text](const OpenBox& box) { return box.text == text; });
+  if (same != open->boxes.end()) {
+    same->box->ShowAbove();
     return;
   }
-  auto* box = new QMessageBox(error ? QMessageBox::Critical : QMessageBox::NoIcon,
-                              ApplicationTitle(), BoxText(text), QMessageBox::Ok);
-  box->setWindowModality(Qt::NonModal);
-  box->setWindowFlag(Qt::WindowStaysOnTopHint);
-  open->byText[text] = box;
-  // Every way of closing it (OK, Enter, Escape, the close box) ends in QDialog::finished.
+  if (open->boxes.size() >= kMostOpen && !open->keeping) return Keep(*open, text);
+  auto* box = new PassiveMessageBox(error ? QMessageBox::Critical : QMessageBox::NoIcon,
+                                    ApplicationTitle(), BoxText(text));
+  open->boxes.push_back({text, box, 0});
+  // Every way of closing it (OK, the close box) ends in QDialog::finished.
   QObject::connect(box, &QDialog::finished, box,
-                   [box, text, weak = std::weak_ptr<OpenBoxes>(open)] {
-                     box->deleteLater();
-                     const auto boxes = weak.lock();
-                     if (!boxes) return;
-                     boxes->byText.erase(text);
-                     if (boxes->byText.empty() && boxes->closeWait != nullptr) {
-                       boxes->closeWait->quit();
-                     }
-                   });
-  box->show();
-  box->raise();
-  box->activateWindow();
+                   [box, weak = std::weak_ptr<OpenBoxes>(open)] { Closed(weak, box); });
+  box->ShowAbove();
+}
+
+// The newest box says it first: keep may itself show a box (the log file that cannot be written),
+// which is then the newest.
+void QtMessageBoxes::Keep(OpenBoxes& open, const std::string& text) {
+  OpenBox& newest = open.boxes.back();
+  ++newest.kept;
+  newest.box->setInformativeText(BoxText(KeptNote(open.keptWhere, newest.kept)));
+  if (!open.keep) return WriteStandardErrorLine(text);
+  const KeepingNow keeping(open.keeping);
+  open.keep(text);
+}
+
+void QtMessageBoxes::Closed(const std::weak_ptr<OpenBoxes>& open, PassiveMessageBox* box) {
+  box->deleteLater();
+  const auto boxes = open.lock();
+  if (!boxes) return;
+  std::erase_if(boxes->boxes, [box](const OpenBox& open) { return open.box == box; });
+  if (boxes->boxes.empty() && boxes->closeWait != nullptr) boxes->closeWait->quit();
 }
 
 void QtMessageBoxes::WaitUntilClosed() {
-  std::erase_if(open_->byText, [](const auto& entry) { return entry.second.isNull(); });
-  if (open_->byText.empty()) return;
+  std::erase_if(open_->boxes, [](const OpenBox& open) { return open.box.isNull(); });
+  if (open_->boxes.empty()) return;
   QEventLoop wait;
   open_->closeWait = &wait;
   wait.exec();

@@ -1,15 +1,20 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QColor>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QRect>
 #include <QScreen>
+#include <QTest>
+#include <QWidget>
 #include <string>
 #include <vector>
 
 #include "tests/desktop/virtual_desktop.h"
+#include "tests/desktop/x_display.h"
 
 namespace desktop_tests {
 
@@ -71,6 +76,18 @@ inline QColor OnScreen(const QPoint& global) {
       ->grabWindow(0, global.x(), global.y(), 1, 1)
       .toImage()
       .pixelColor(0, 0);
+}
+
+// Returns once the window manager has handled every request that reached the X server before:
+// it manages windows in the order their requests came, so once it has taken a new window of ours
+// (set its WM_STATE), it has handled the requests before it. The window takes no focus.
+inline void SyncWithTheWindowManager(XDisplay& display) {
+  QWidget marker(nullptr, Qt::Tool | Qt::WindowDoesNotAcceptFocus);
+  marker.setAttribute(Qt::WA_ShowWithoutActivating);
+  marker.setGeometry(0, 0, 8, 8);
+  marker.show();
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return display.HasProperty(marker.winId(), "WM_STATE"); }, 60000));
 }
 
 }  // namespace desktop_tests

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <string>
 
 #include "tests/desktop/desktop_test_support.h"
 #include "tests/desktop/x_display.h"
+#include "tests/intake/test_client.h"
 #include "tests/integration/program/silent_printer_run.h"
 
 namespace {
@@ -28,10 +31,16 @@ class ProgramOnDesktopTest : public testing::TestWithParam<WindowManager> {
     display.emplace();
   }
 
-  // Starts the program on the display, with the printer simulator as COM1.
-  void Start() {
-    run.WriteIni(database.Params().databaseName);
+  // Starts the program on the display, with the printer simulator as COM1 (fiskalnaLines as
+  // ProgramRun::WriteIni takes them).
+  void Start(const std::string& fiskalnaLines = "") {
+    run.WriteIni(database.Params().databaseName, fiskalnaLines);
     run.Start({"abcd123456", "fiskalna.ini"}, {{"QT_QPA_PLATFORM", "xcb"}});
+  }
+  // Waits until the program has shown its first window: start-up has run.
+  bool Started() {
+    return QTest::qWaitFor([&] { return !display->ViewableWindowsOf(run.Pid()).empty(); },
+                           kGenerousMs);
   }
   // The program's message boxes on screen: managed windows that bear the program's name.
   std::vector<XDisplay::Window> Boxes() {
@@ -105,19 +114,129 @@ TEST_P(ProgramOnDesktopTest, AStartThatEndsWaitsUntilItsBoxesAreClosed) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return Boxes().size() == 5; }, kGenerousMs))
       << "start-up's five boxes did not come up\n"
       << run.Stderr();
-  // Each Return closes one box: the one the toolkit holds focused, which on a busy machine may
-  // still be another than the window manager has just activated.
+  // Each closed by its close box, one after the other.
   for (std::size_t open = 5; open > 0; --open) {
     EXPECT_TRUE(run.Running()) << "the program ended with " << open << " boxes open";
-    const XDisplay::Window box = Boxes().front();
-    desktop_tests::ActivateByTheWindowManager(box);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return display->ActiveWindow() == box; }, kGenerousMs));
-    desktop_tests::TypeKey("Return");
+    desktop_tests::CloseByTheWindowManager(Boxes().front());
     ASSERT_TRUE(QTest::qWaitFor([&] { return Boxes().size() == open - 1; }, kGenerousMs))
-        << "Return closed no box";
+        << "the close box closed no box";
   }
   EXPECT_EQ(run.WaitForExit(60s), 2);
 }
+
+// The program's message boxes under each window manager.
+class BoxesOnDesktopTest : public ProgramOnDesktopTest {};
+
+// The operator types in an xterm when a bad order's box comes up: the box comes up without taking
+// the keyboard, so what is typed afterwards reaches the xterm (a Return for the xterm does not
+// close the box unread), and the box stays open; a click on it gives it the focus.
+TEST_P(BoxesOnDesktopTest, ABadOrdersBoxTakesNoKeysTypedForAnotherWindow) {
+  if (!desktop_tests::OnPath("xterm")) {
+    GTEST_SKIP() << "not on PATH: xterm (tools/packages.sh installs it)";
+  }
+  Start();
+  ASSERT_TRUE(Started()) << run.Stderr();
+  const std::filesystem::path typed = run.Dir() / "typed.txt";
+  const desktop_tests::ChildProcess xterm({"xterm", "-T", "kasa", "-geometry", "80x24+60+60", "-e",
+                                           "sh", "-c", "cat > '" + typed.string() + "'"});
+  XDisplay::Window terminal = 0;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (const auto window : display->ClientList()) {
+          if (display->Name(window) == "kasa") terminal = window;
+        }
+        return terminal != 0;
+      },
+      kGenerousMs))
+      << "the xterm did not come up";
+  desktop_tests::ActivateByTheWindowManager(terminal);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return display->ActiveWindow() == terminal; }, kGenerousMs))
+      << "the xterm did not get the focus";
+
+  database.Execute(
+      "insert into paragony (orders_id, terminal_id, poprawny, fiskalna, port, kolejka) "
+      "values (9999, 1, 'T', 'POSNET', 1, 0)");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Boxes().size() == 1; }, kGenerousMs))
+      << "no message box came up\n"
+      << run.Stderr();
+  desktop_tests::SyncWithTheWindowManager(*display);
+  EXPECT_EQ(display->ActiveWindow(), terminal) << "the box took the focus";
+  desktop_tests::TypeText("abc");
+  desktop_tests::TypeKey("Return");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fakes::ReadBytes(typed) == "abc\n"; }, kGenerousMs))
+      << "the xterm got \"" << fakes::ReadBytes(typed) << "\"";
+  ASSERT_EQ(Boxes().size(), 1u) << "the keys closed the box";
+
+  const XDisplay::Window box = Boxes().front();
+  desktop_tests::ClickAt(display->Geometry(box).topLeft() + QPoint(20, 20));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return display->ActiveWindow() == box; }, kGenerousMs))
+      << "a click on the box gave it no focus";
+  EXPECT_EQ(Boxes().size(), 1u);
+}
+
+// The orders from..to that fisk.log names as a bad order's text begins ("Zamówienie N ...", in
+// Windows-1250).
+std::vector<int> OrdersNamedIn(const std::string& logFile, int from, int to) {
+  std::vector<int> named;
+  for (int order = from; order <= to; ++order) {
+    if (logFile.find("Zam\xF3wienie " + std::to_string(order) + " ") != std::string::npos) {
+      named.push_back(order);
+    }
+  }
+  return named;
+}
+
+// Under fewer window managers: the bound is the program's own, and the poll takes about a second
+// a row to go through many rows before the one behind them.
+class ManyBoxesOnDesktopTest : public ProgramOnDesktopTest {};
+
+// Forty terminals' requests for forty orders that do not exist, nobody clicking: at most five
+// boxes are open at any time and each order without a box is named in fisk.log, with logging
+// off; the program still answers, and the daily closing queued behind them prints.
+
+TEST_P(ManyBoxesOnDesktopTest, ManyBadOrdersOpenAtMostFiveBoxesAndTheRestGoToTheLogFile) {
+  constexpr int kFirst = 5001;
+  constexpr int kLast = 5040;
+  Start("logowanie=0\n");
+  ASSERT_TRUE(Started()) << run.Stderr();
+  std::size_t mostOpen = 0;
+  const auto boxesOpen = [&] {
+    mostOpen = std::max(mostOpen, Boxes().size());
+    return Boxes().size();
+  };
+  for (int order = kFirst; order <= kLast; ++order) {
+    intaketest::TestClient terminal(programtest::ProgramRun::kPort, run.ListenAddress());
+    terminal.Send("POSNET#" + std::to_string(order) + "#1\r\n");
+    ASSERT_EQ(terminal.Read(10), "odebrano\r\n") << order << "\n" << run.Stderr();
+    boxesOpen();
+  }
+  programtest::QueueDailyClosing(database, 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return DailyReportPrinted(); }, kGenerousMs))
+      << "the daily closing behind the bad orders did not print";
+  const auto logFile = [&] { return fakes::ReadBytes(run.Dir() / "fisk.log"); };
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return boxesOpen() + OrdersNamedIn(logFile(), kFirst, kLast).size() ==
+               static_cast<std::size_t>(kLast - kFirst + 1);
+      },
+      kGenerousMs))
+      << Boxes().size() << " boxes open, orders in fisk.log: "
+      << testing::PrintToString(OrdersNamedIn(logFile(), kFirst, kLast));
+  EXPECT_LE(mostOpen, 5u);
+  EXPECT_EQ(boxesOpen(), 5u);
+  intaketest::TestClient terminal(programtest::ProgramRun::kPort, run.ListenAddress());
+  terminal.Send("POSNET#" + std::to_string(kLast + 1) + "#1\r\n");
+  EXPECT_EQ(terminal.Read(10), "odebrano\r\n") << "the program no longer answers";
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, BoxesOnDesktopTest,
+                         testing::Values(WindowManager::kIceWm, WindowManager::kOpenbox,
+                                         WindowManager::kFluxbox, WindowManager::kXfwm4),
+                         [](const auto& info) { return desktop_tests::Name(info.param); });
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ManyBoxesOnDesktopTest,
+                         testing::Values(WindowManager::kIceWm, WindowManager::kOpenbox),
+                         [](const auto& info) { return desktop_tests::Name(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ProgramOnDesktopTest,
                          testing::Values(WindowManager::kIceWm, WindowManager::kFluxbox),

@@ -17,7 +17,7 @@
 namespace desktop_tests {
 namespace {
 
-constexpr std::array kPrograms = {"Xvfb", "icewm", "xdotool"};
+constexpr std::array kPrograms = {"Xvfb", "icewm", "xdotool", "wmctrl"};
 constexpr int kServerStartMs = 30000;
 // Window managers on a shared machine can be slow to come up or to go.
 constexpr auto kWindowManagerLimit = std::chrono::seconds(60);
@@ -171,12 +171,22 @@ void TypeKey(const std::string& key) {
   RunXdotool({"key", key});
 }
 
+void TypeText(const std::string& text) {
+  RunXdotool({"type", text});
+}
+
 void MinimiseByTheWindowManager(unsigned long window) {
   RunXdotool({"windowminimize", std::to_string(window)});
 }
 
 void ActivateByTheWindowManager(unsigned long window) {
   RunXdotool({"windowactivate", std::to_string(window)});
+}
+
+void CloseByTheWindowManager(unsigned long window) {
+  if (RunToEnd({"wmctrl", "-i", "-c", std::to_string(window)}) != 0) {
+    throw std::runtime_error("wmctrl failed");
+  }
 }
 
 }  // namespace desktop_tests

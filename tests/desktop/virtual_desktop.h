@@ -67,5 +67,9 @@ void TypeKey(const std::string& key);
 void MinimiseByTheWindowManager(unsigned long window);
 // The window manager's command to give a window the focus, as a pager or task bar asks for it.
 void ActivateByTheWindowManager(unsigned long window);
+// Text typed as the user types it (xdotool): it goes to the window that has the keyboard focus.
+void TypeText(const std::string& text);
+// The window manager's command to close a window, as its close box gives it (wmctrl).
+void CloseByTheWindowManager(unsigned long window);
 
 }  // namespace desktop_tests

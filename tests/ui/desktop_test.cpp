@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 #include <future>
 #include <stdexcept>
 #include <thread>
@@ -111,6 +112,7 @@ TEST(QtMessageBoxes, ShownAtOnceAboveOtherWindowsWithoutModalityAndTitledWithThe
     EXPECT_EQ(box.windowModality(), Qt::NonModal);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(box.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(box.windowHandle()->flags() & Qt::WindowDoesNotAcceptFocus);
     open.front()->accept();
     EXPECT_TRUE(OpenBoxes().empty());
   }
@@ -138,6 +140,82 @@ TEST(QtMessageBoxes, ABoxWithTheTextOfAnOpenOneIsNotOpenedAgain) {
   }
   boxes.ShowMessage(comError);
   EXPECT_EQ(OpenBoxes().size(), 2u);
+  for (QMessageBox* box : OpenBoxes()) box->accept();
+}
+
+QMessageBox* BoxWithText(const char* text) {
+  for (QMessageBox* box : OpenBoxes()) {
+    if (box->text() == QLatin1String(text)) return box;
+  }
+  return nullptr;
+}
+
+// A box comes up without the keyboard focus, and no key closes it: keys typed for another window
+// are neither taken nor close it unread. A click gives it the focus; its OK closes it.
+TEST(QtMessageBoxes, NoKeyClosesABoxAndOnlyAClickGivesItTheFocus) {
+  QtMainThread mainThread;
+  QtMessageBoxes boxes(mainThread, /*headless=*/false);
+  boxes.ShowError("Zamowienie 9999");
+  QMessageBox* box = BoxWithText("Zamowienie 9999");
+  ASSERT_NE(box, nullptr);
+  QWindow& window = *box->windowHandle();
+  EXPECT_TRUE(window.flags() & Qt::WindowDoesNotAcceptFocus);
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_Space}) {
+    QTest::keyClick(&window, key);
+    EXPECT_TRUE(box->isVisible()) << "closed by key " << key;
+  }
+  QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_FALSE(window.flags() & Qt::WindowDoesNotAcceptFocus) << "a click gave it no focus";
+  EXPECT_TRUE(box->isVisible());
+  QTest::keyClick(&window, Qt::Key_Escape);
+  EXPECT_TRUE(box->isVisible()) << "Escape closed it once it had the focus";
+  QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+  EXPECT_TRUE(OpenBoxes().empty());
+}
+
+// Texts beyond the fifth open box open no window: each goes to the log file at once, in order, and
+// the newest box counts them; the same text as an open box still only raises it; a box closed makes
+// room for the next text. No text is lost.
+TEST(QtMessageBoxes, AtMostFiveAreOpenAndTheTextsBeyondGoToTheLogFileCountedByTheNewest) {
+  QtMainThread mainThread;
+  QtMessageBoxes boxes(mainThread, /*headless=*/false);
+  std::vector<std::string> kept;
+  boxes.KeepTextsIn([&kept](const std::string& text) { kept.push_back(text); },
+                    "/var/pos/fisk.log");
+  for (const char* text : {"1", "2", "3", "4", "5", "6", "7", "8", "3"}) boxes.ShowError(text);
+  EXPECT_EQ(OpenBoxes().size(), QtMessageBoxes::kMostOpen);
+  EXPECT_EQ(kept, (std::vector<std::string>{"6", "7", "8"}));
+  ASSERT_NE(BoxWithText("5"), nullptr);
+  EXPECT_EQ(BoxWithText("5")->informativeText(),
+            QStringLiteral("Komunikaty zapisane tylko w pliku /var/pos/fisk.log od otwarcia tego "
+                           "okna: 3"));
+  EXPECT_TRUE(BoxWithText("4")->informativeText().isEmpty());
+
+  BoxWithText("1")->accept();
+  boxes.ShowMessage("9");
+  boxes.ShowMessage("10");
+  EXPECT_EQ(kept, (std::vector<std::string>{"6", "7", "8", "10"}));
+  ASSERT_NE(BoxWithText("9"), nullptr);
+  EXPECT_TRUE(BoxWithText("9")->informativeText().endsWith(QLatin1String("okna: 1")));
+  for (QMessageBox* box : OpenBoxes()) box->accept();
+}
+
+// The log file cannot take a text, and the failure is itself a box: it opens over the bound, as it
+// cannot go to the file either, instead of going round again.
+TEST(QtMessageBoxes, ABoxShownWhileATextIsKeptOpensOverTheBound) {
+  QtMainThread mainThread;
+  QtMessageBoxes boxes(mainThread, /*headless=*/false);
+  int kept = 0;
+  boxes.KeepTextsIn(
+      [&](const std::string&) {
+        ++kept;
+        boxes.ShowError("Nie mozna otworzyc pliku dziennika");
+      },
+      "fisk.log");
+  for (const char* text : {"1", "2", "3", "4", "5", "6", "7"}) boxes.ShowError(text);
+  EXPECT_EQ(kept, 2);
+  EXPECT_EQ(OpenBoxes().size(), QtMessageBoxes::kMostOpen + 1);
+  EXPECT_NE(BoxWithText("Nie mozna otworzyc pliku dziennika"), nullptr);
   for (QMessageBox* box : OpenBoxes()) box->accept();
 }
 
