@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/desktop/desktop_test_support.h"
+#include "tests/desktop/program_boxes.h"
 #include "tests/desktop/x_display.h"
 #include "tests/intake/test_client.h"
 #include "tests/integration/program/silent_printer_run.h"
@@ -42,16 +43,7 @@ class ProgramOnDesktopTest : public testing::TestWithParam<WindowManager> {
     return QTest::qWaitFor([&] { return !display->ViewableWindowsOf(run.Pid()).empty(); },
                            kGenerousMs);
   }
-  // The program's message boxes on screen: managed windows that bear the program's name.
-  std::vector<XDisplay::Window> Boxes() {
-    std::vector<XDisplay::Window> found;
-    for (const auto window : display->ViewableWindowsOf(run.Pid())) {
-      if (!display->OverrideRedirect(window) && display->Name(window) == "fiskalna") {
-        found.push_back(window);
-      }
-    }
-    return found;
-  }
+  std::vector<XDisplay::Window> Boxes() { return desktop_tests::ProgramBoxes(*display, run.Pid()); }
   // The program's viewable windows that the window manager does not manage: its icon in the
   // notification area and, while it is open, the icon's menu.
   std::vector<XDisplay::Window> UnmanagedWindows() {
@@ -174,18 +166,6 @@ TEST_P(BoxesOnDesktopTest, ABadOrdersBoxTakesNoKeysTypedForAnotherWindow) {
   EXPECT_EQ(Boxes().size(), 1u);
 }
 
-// The orders from..to that fisk.log names as a bad order's text begins ("Zamówienie N ...", in
-// Windows-1250).
-std::vector<int> OrdersNamedIn(const std::string& logFile, int from, int to) {
-  std::vector<int> named;
-  for (int order = from; order <= to; ++order) {
-    if (logFile.find("Zam\xF3wienie " + std::to_string(order) + " ") != std::string::npos) {
-      named.push_back(order);
-    }
-  }
-  return named;
-}
-
 // Under fewer window managers: the bound is the program's own, and the poll takes about a second
 // a row to go through many rows before the one behind them.
 class ManyBoxesOnDesktopTest : public ProgramOnDesktopTest {};
@@ -216,12 +196,12 @@ TEST_P(ManyBoxesOnDesktopTest, ManyBadOrdersOpenAtMostFiveBoxesAndTheRestGoToThe
   const auto logFile = [&] { return fakes::ReadBytes(run.Dir() / "fisk.log"); };
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {
-        return boxesOpen() + OrdersNamedIn(logFile(), kFirst, kLast).size() ==
+        return boxesOpen() + desktop_tests::BadOrdersNamedIn(logFile(), kFirst, kLast).size() ==
                static_cast<std::size_t>(kLast - kFirst + 1);
       },
       kGenerousMs))
       << Boxes().size() << " boxes open, orders in fisk.log: "
-      << testing::PrintToString(OrdersNamedIn(logFile(), kFirst, kLast));
+      << testing::PrintToString(desktop_tests::BadOrdersNamedIn(logFile(), kFirst, kLast));
   EXPECT_LE(mostOpen, 5u);
   EXPECT_EQ(boxesOpen(), 5u);
   intaketest::TestClient terminal(programtest::ProgramRun::kPort, run.ListenAddress());
