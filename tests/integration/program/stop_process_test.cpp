@@ -188,9 +188,15 @@ TEST(StopProcessTest, ASecondStopSignalDuringTheStatusReadsAfterTheReceiptCounts
   EXPECT_EQ(p.Frames("prncancel"), 0u);
   EXPECT_EQ(Counter(p.database), Value{std::int64_t{1}});
   EXPECT_TRUE(p.database.Query("select orders_id from paragony", {"orders_id"}).empty());
-  // Counted without the printer's word: said in fisk.log, for someone to check the printout.
+  // Counted without the printer's word: said in fisk.log, for someone to check the printout. The
+  // line names the stop, not reads that it cut short.
   EXPECT_TRUE(p.run.WaitForLogFile("NIEPOTWIERDZONY PARAGON zamowienia 1001", 10s));
-  EXPECT_NE(p.run.Stderr().find("nie potwierdzila paragonu"), std::string::npos) << p.run.Stderr();
+  const std::string err = p.run.Stderr();
+  EXPECT_THAT(err, ::testing::HasSubstr("NIEPOTWIERDZONY PARAGON zamowienia 1001: program "
+                                        "zatrzymany przed potwierdzeniem paragonu przez drukarke "
+                                        "na COM1"));
+  EXPECT_THAT(err, ::testing::HasSubstr(", zaliczony jako wydrukowany - sprawdz"));
+  EXPECT_THAT(err, ::testing::Not(::testing::HasSubstr("odczyt 5")));
 }
 
 // A third stop ends the program at once, by the signal's default action, however long the stop
