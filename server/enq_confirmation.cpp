@@ -7,6 +7,7 @@ constexpr int kEnqReads = 5;
 constexpr int kReadsBeforeReopening = 3;
 constexpr int kLastRequeueRead = 4;  // a valid answer at read 5 never asks for a new attempt
 constexpr int kReopenPauseMs = 500;
+constexpr std::uint8_t kNoAnswer = 255;
 
 bool ValidEnqAnswer(std::uint8_t status) {
   return status >= 0x60 && status <= 0x6F;
@@ -21,6 +22,10 @@ bool ReceiptDone(std::uint8_t status) {
 EnqConfirmation ReadEnqConfirmation(PrintJobContext& job) {
   EnqConfirmation answer;
   for (int read = 1; read <= kEnqReads; ++read) {
+    if (job.Stopped()) {
+      answer.stopped = true;
+      break;
+    }
     if (read > kReadsBeforeReopening) {
       job.link().CloseComPort();
       job.clock().Sleep(kReopenPauseMs);
@@ -29,7 +34,14 @@ EnqConfirmation ReadEnqConfirmation(PrintJobContext& job) {
         break;
       }
     }
-    answer.lastStatus = job.link().ReadEnqStatus();
+    const std::uint8_t status = job.link().ReadEnqStatus();
+    // A read that a stop cut short gives 255 with no byte read: the printer was not silent, it was
+    // not heard out, and no later read is made.
+    if (status == kNoAnswer && job.Stopped()) {
+      answer.stopped = true;
+      break;
+    }
+    answer.lastStatus = status;
     answer.reads = read;
     if (ValidEnqAnswer(answer.lastStatus)) {
       answer.validRead = read;
@@ -40,7 +52,9 @@ EnqConfirmation ReadEnqConfirmation(PrintJobContext& job) {
 }
 
 ConfirmationRow ChooseConfirmationRow(const EnqConfirmation& answer, bool RetryPrint) {
-  const bool done = ReceiptDone(answer.lastStatus);
+  // Reads that a stop ended count as a silent printer's: the receipt's end went out, and a second
+  // fiscal receipt of one sale would be worse than one to check by hand.
+  const bool done = answer.stopped || ReceiptDone(answer.lastStatus);
   if (answer.validRead >= 1 && answer.validRead <= kLastRequeueRead && !done && RetryPrint) {
     return ConfirmationRow::kRequeue;
   }

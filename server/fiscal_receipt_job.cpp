@@ -44,6 +44,9 @@ const char* const kNotRaisedCounter = "licznik wydruku fiskalnego nie zwiekszony
 const char* const kNotRequeued = "zamowienie nie dodane ponownie do kolejki";
 const char* const kNotMarkedNorRequeued =
     "utrata portu nie zapisana, zamowienie nie dodane ponownie do kolejki";
+// The same block for a receipt that a stop ended, with the port still there.
+const char* const kStoppedNotMarkedNorRequeued =
+    "oznaczenie niedokonczonego paragonu nie zapisane, zamowienie nie dodane ponownie do kolejki";
 
 // The job's parameters, as the steps of the job use them.
 struct FiscalReceipt {
@@ -178,15 +181,16 @@ void ConfirmReceipt(PrintJobContext& job, const FiscalReceipt& receipt) {
 // may hold it open) and booked as one lost with the port, so the order is marked and prints again
 // in full once a printer answers. The line then says it, with the cause, whatever the logging
 // setting says (the printer has to be checked), and says that the order went back to the queue
-// only when that booking committed; a booking that failed has said so before it.
+// only when that booking committed; a booking that failed has said so before it, in the words of
+// notBooked.
 void BookUnfinishedReceipt(PrintJobContext& job, const FiscalReceipt& receipt,
-                           const std::string& cause) {
+                           const std::string& cause, const char* notBooked) {
   try {
     printer::CancelReceipt(job.link());
   } catch (const std::exception&) {
     // The booking below is what keeps the order; a cancel that cannot go out changes nothing.
   }
-  const bool requeued = BookConfirmation(job, ConfirmationRow::kPortLost, receipt);
+  const bool requeued = Book(job, {MarkPortLost, RequeueOrder}, notBooked, receipt);
   job.log().Urgent(UnfinishedReceiptLine(receipt.OrdersId, cause, requeued));
 }
 
@@ -217,11 +221,11 @@ JobEnd PrintReceipt(PrintJobContext& job, const FiscalReceipt& receipt) {
     case ReceiptEnd::kMissingRate:
       return JobEnd::kFurtherExit;
     case ReceiptEnd::kFramesLost:
-      BookUnfinishedReceipt(job, receipt,
-                            "blad zapisu do portu COM" + std::to_string(receipt.PortNo));
+      BookUnfinishedReceipt(job, receipt, WriteErrorCause(receipt.PortNo), kNotMarkedNorRequeued);
       break;
     case ReceiptEnd::kStopped:
-      BookUnfinishedReceipt(job, receipt, "program zatrzymany w trakcie paragonu");
+      BookUnfinishedReceipt(job, receipt, "program zatrzymany w trakcie paragonu",
+                            kStoppedNotMarkedNorRequeued);
       break;
     case ReceiptEnd::kComposed:
       ConfirmReceipt(job, receipt);

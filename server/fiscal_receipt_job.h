@@ -58,7 +58,8 @@ struct FiscalReceiptServices {
 // A stop that ends the running job at once (the link's pauses interrupted) before the rows are
 // removed ends the job by the abort exit with its rows kept; after that, a receipt whose end had
 // not gone out is cancelled and booked as unfinished, as one with a lost frame, and one whose end
-// went out meets a printer that seems silent, which counts it as printed (and is said so).
+// went out gets no further status read and counts as printed, as from a silent printer; its line
+// names the stop and only the reads made before it.
 void WydrukFiskalny(PrintJobFrame& frame, const FiscalReceiptServices& services,
                     std::int32_t OrdersId, std::int32_t PortNo, std::int32_t JobTerminal,
                     std::int32_t QueueOrder, const std::string& PrinterModel);

@@ -81,10 +81,12 @@ std::string MissingRateText(std::uint8_t percent) {
 }
 
 void MissingRateExit(printer::PrinterLink& link, Log& log, ErrorPopup& popup, std::int32_t ordersId,
-                     std::uint8_t percent) {
+                     std::int32_t portNo, std::uint8_t percent) {
+  const std::uint64_t failedBefore = link.FailedFrameWrites();
   printer::CancelReceipt(link);
+  const bool cancelled = link.FailedFrameWrites() == failedBefore;
   link.CloseComPort();
-  log.Urgent(MissingRateLine(ordersId, percent));
+  log.Urgent(MissingRateLine(ordersId, portNo, percent, cancelled));
   popup.ShowModal(MissingRateText(percent));
 }
 

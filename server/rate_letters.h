@@ -59,12 +59,12 @@ class RateLetters {
 std::string MissingRateText(std::uint8_t percent);
 
 // The fiscal receipt's end when a rate is missing in the printer: cancels the receipt, closes the
-// port, says the order and the rate in a line that reaches the log file at once whatever the
-// logging setting says (the order is lost unless someone sends it again, and the popup may be
-// closed unread), then shows the error popup with MissingRateText, returning once it has been
-// closed. The line is handed to the main thread before the popup, so it is saved before the popup
-// waits.
+// port (COM<portNo>), says the order and the rate in a line that reaches the log file at once
+// whatever the logging setting says (the order is lost unless someone sends it again, and the
+// popup may be closed unread), and whether the cancel could be written, then shows the error popup
+// with MissingRateText, returning once it has been closed. The line is handed to the main thread
+// before the popup, so it is saved before the popup waits.
 void MissingRateExit(printer::PrinterLink& link, Log& log, ErrorPopup& popup, std::int32_t ordersId,
-                     std::uint8_t percent);
+                     std::int32_t portNo, std::uint8_t percent);
 
 }  // namespace server

@@ -208,7 +208,8 @@ class ReceiptSender {
         case RowOutcome::kTaken:
           break;
         case RowOutcome::kMissingRate:
-          MissingRateExit(job_.link(), job_.log(), in_.popup, in_.OrdersId, letters_.Percent());
+          MissingRateExit(job_.link(), job_.log(), in_.popup, in_.OrdersId, job_.PortNo(),
+                          letters_.Percent());
           job_.SetReceiptOpen(false);
           return ReceiptEnd::kMissingRate;
         case RowOutcome::kStopped:

@@ -21,13 +21,23 @@ std::string HexByte(std::uint8_t byte) {
   return std::string(text) + "h";
 }
 
+// A stop names itself and only the reads made before it, if any.
 std::string NotConfirmed(std::int32_t ordersId, std::int32_t portNo,
                          const EnqConfirmation& answer) {
-  return OfOrder("NIEPOTWIERDZONY PARAGON", ordersId) + Printer(portNo) +
-         " nie potwierdzila paragonu (" + EnqAnswerText(answer) + ")";
+  const std::string lead = OfOrder("NIEPOTWIERDZONY PARAGON", ordersId);
+  if (!answer.stopped) {
+    return lead + Printer(portNo) + " nie potwierdzila paragonu (" + EnqAnswerText(answer) + ")";
+  }
+  return lead + "program zatrzymany przed potwierdzeniem paragonu przez drukarke na COM" +
+         std::to_string(portNo) +
+         (answer.reads > 0 ? " (" + EnqAnswerText(answer) + ")" : std::string());
 }
 
 }  // namespace
+
+std::string WriteErrorCause(std::int32_t portNo) {
+  return "blad zapisu do portu COM" + std::to_string(portNo);
+}
 
 std::string EnqAnswerText(const EnqConfirmation& answer) {
   std::string text = "odczyt " + std::to_string(answer.reads) + ": ";
@@ -62,10 +72,14 @@ std::string NotDoneLine(std::int32_t ordersId, std::int32_t portNo, const EnqCon
          "), zamowienie nie zaliczone i nie dodane ponownie do kolejki - wyslij je ponownie";
 }
 
-std::string MissingRateLine(std::int32_t ordersId, std::uint8_t percent) {
+std::string MissingRateLine(std::int32_t ordersId, std::int32_t portNo, std::uint8_t percent,
+                            bool cancelled) {
   return OfOrder("BRAK STAWKI VAT", ordersId) + "stawka " + std::to_string(percent) +
-         "% nie wystepuje w urzadzeniu fiskalnym, paragon anulowany, zamowienie nie wydrukowane "
-         "- wyslij je ponownie";
+         "% nie wystepuje w urzadzeniu fiskalnym, " +
+         (cancelled
+              ? std::string("paragon anulowany")
+              : "anulowanie paragonu nie dotarlo do drukarki (" + WriteErrorCause(portNo) + ")") +
+         ", zamowienie nie wydrukowane - wyslij je ponownie";
 }
 
 std::string UnfinishedReceiptLine(std::int32_t ordersId, const std::string& cause, bool requeued) {

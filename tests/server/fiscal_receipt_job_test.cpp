@@ -235,7 +235,8 @@ TEST(FiscalReceiptJobTest, EachModelTakesItsOwnChecksAndConfirmation) {
 // The ENQ answers in order (kSilent: no answer, which reads as 255), the reopenings that fail,
 // RetryPrint, what is read and booked, and what the operator is told: a receipt counted without a
 // valid answer, or an order neither counted nor queued again, is said with the order and the
-// printer's last answer (empty: nothing is said).
+// printer's last answer (empty: nothing is said). A stop that ends the running job may come during
+// the reads: they end, and only those the printer was heard out at are named.
 struct EnqCase {
   const char* name;
   std::vector<int> answers;
@@ -245,6 +246,10 @@ struct EnqCase {
   int reopenings;
   Strings booked;
   std::string said;  // the start of the line, up to the printer's answer
+  // The stop comes while this read waits for its answer (its ENQ is out), or with stopOnceAnswered
+  // right after its answer was read; 0: no stop.
+  int stopAtRead = 0;
+  bool stopOnceAnswered = false;
 };
 
 // Test output names a case by its name, not by its bytes.
@@ -260,6 +265,14 @@ TEST_P(EnqConfirmationTest, TheAnswerDecidesTheBookkeeping) {
   f.settings.RetryPrint = c.retry;
   f.port.enqAnswers.assign(c.answers.begin(), c.answers.end());
   f.port.opens.assign(c.opens.begin(), c.opens.end());
+  int enqRequests = 0;
+  f.port.fake.on_write = [&](const std::string& bytes) {
+    if (bytes != "\x05") return;
+    if (++enqRequests == c.stopAtRead && !c.stopOnceAnswered) f.clock.Interrupt();
+  };
+  f.port.afterRead = [&] {
+    if (c.stopOnceAnswered && enqRequests == c.stopAtRead) f.clock.Interrupt();
+  };
   const Strings trace = f.Run(8, 1, 1, 0, "POSNET");
   EXPECT_EQ(std::count(trace.begin(), trace.end(), "ENQ"), c.enqRequests);
   EXPECT_EQ(std::count(trace.begin(), trace.end(), "sleep 500"), c.reopenings);
@@ -292,6 +305,9 @@ const std::string kNotDone =
 const std::string kCountedUnconfirmed = "), zaliczony jako wydrukowany - sprawdz, czy zostal";
 const std::string kNeitherCountedNorQueued =
     "), zamowienie nie zaliczone i nie dodane ponownie do kolejki - ";
+const std::string kStoppedUnconfirmed =
+    "NIEPOTWIERDZONY PARAGON zamowienia 8: program zatrzymany przed potwierdzeniem paragonu przez "
+    "drukarke na COM1";
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, EnqConfirmationTest,
@@ -370,7 +386,29 @@ INSTANTIATE_TEST_SUITE_P(
                 {},
                 kUnconfirmed + "5: 70h, niepoprawna odpowiedz" + kNeitherCountedNorQueued +
                     "sprawdz, czy paragon zostal wydrukowany, a jesli nie, wyslij zamowienie "
-                    "ponownie"}),
+                    "ponownie"},
+        // Booked as a silent printer's: counted, whatever the answers read or unread say.
+        EnqCase{
+            "stopWhileRead2Waits",
+            {0x70, 0x61},
+            {},
+            false,
+            2,
+            0,
+            kCounter,
+            kStoppedUnconfirmed + " (odczyt 1: 70h, niepoprawna odpowiedz" + kCountedUnconfirmed,
+            2},
+        EnqCase{
+            "stopOnceRead3WasAnsweredNeitherClosesNorReopens",
+            {0x70, 0x70, 0x72},
+            {},
+            true,
+            3,
+            0,
+            kCounter,
+            kStoppedUnconfirmed + " (odczyt 3: 72h, niepoprawna odpowiedz" + kCountedUnconfirmed,
+            3,
+            true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FiscalReceiptJobTest, TheRequeuedRowCarriesTheJobAsPassed) {
@@ -465,34 +503,56 @@ TEST(FiscalReceiptJobTest, TheLineAfterABookingSaysWhetherItCommitted) {
   const struct {
     const char* name;
     ReceiptEnd composition;
+    bool stop;  // a stop that ends the running job comes during the receipt
     bool bookingFails;
     Strings said;
   } cases[] = {
       {"unconfirmed, counted",
        ReceiptEnd::kComposed,
        false,
+       false,
        {unconfirmed + ", zaliczony jako wydrukowany - sprawdz, czy zostal wydrukowany"}},
       {"unconfirmed, not booked",
        ReceiptEnd::kComposed,
+       false,
        true,
        {notBooked + "licznik wydruku fiskalnego nie zwiekszony: lock time-out",
         unconfirmed + " i nie zostal zaksiegowany - sprawdz, czy zostal wydrukowany"}},
+      {"stopped before the confirmation, not booked",
+       ReceiptEnd::kComposed,
+       true,
+       true,
+       {notBooked + "licznik wydruku fiskalnego nie zwiekszony: lock time-out",
+        "NIEPOTWIERDZONY PARAGON zamowienia 8: program zatrzymany przed potwierdzeniem paragonu "
+        "przez drukarke na COM2 i nie zostal zaksiegowany - sprawdz, czy zostal wydrukowany"}},
       {"unfinished, queued again",
        ReceiptEnd::kFramesLost,
+       false,
        false,
        {unfinished + "wraca do kolejki"}},
       {"unfinished, not queued again",
        ReceiptEnd::kFramesLost,
+       false,
        true,
        {notBooked +
             "utrata portu nie zapisana, zamowienie nie dodane ponownie do kolejki: lock time-out",
         unfinished + "nie wrocilo do kolejki - wyslij je ponownie"}},
+      // The port was never lost: the line that says what was not booked does not claim it.
+      {"stopped in the receipt, not queued again",
+       ReceiptEnd::kStopped,
+       true,
+       true,
+       {notBooked + "oznaczenie niedokonczonego paragonu nie zapisane, zamowienie nie dodane "
+                    "ponownie do kolejki: lock time-out",
+        "NIEDOKONCZONY PARAGON zamowienia 8: program zatrzymany w trakcie paragonu, paragon nie "
+        "zaliczony jako wydrukowany, zamowienie nie wrocilo do kolejki - wyslij je ponownie"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FiscalFixture f;
     f.log.SetEnabled(false);
     f.composition = c.composition;
+    f.stopWhileComposing = c.stop;
     f.port.enqAnswers = {kSilent, kSilent, kSilent, kSilent, kSilent};
     if (c.bookingFails) f.database.FailSql("update orders", "lock time-out");
     f.Run(8, 2, 1, 0, "POSNET");
@@ -533,8 +593,8 @@ TEST(FiscalReceiptJobTest, AStopBeforeTheRowsAreRemovedKeepsThemAndPrintsNothing
   }
 }
 
-// A receipt whose end went out before the stop meets a printer that seems silent: it counts as
-// printed, whatever the printer would have answered.
+// A receipt whose end went out before the stop gets no status read: it counts as printed, as from a
+// silent printer, whatever the printer would have answered.
 TEST(FiscalReceiptJobTest, AStopAfterTheEndWentOutCountsTheReceiptAsPrinted) {
   FiscalFixture f;
   f.settings.RetryPrint = true;
@@ -544,6 +604,10 @@ TEST(FiscalReceiptJobTest, AStopAfterTheEndWentOutCountsTheReceiptAsPrinted) {
   EXPECT_EQ(std::count(trace.begin(), trace.end(), "ENQ"), 0);
   EXPECT_EQ(f.Booked(), kCounter);
   EXPECT_EQ(trace.back(), "save");
+  // No read was made: the line names the stop, and no answer.
+  EXPECT_THAT(f.Said(),
+              ElementsAre(kStoppedUnconfirmed +
+                          ", zaliczony jako wydrukowany - sprawdz, czy zostal wydrukowany"));
 }
 
 // Rows left in the queue would have the poll print the same order a second time.

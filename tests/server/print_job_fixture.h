@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -107,13 +108,16 @@ class TracingPort : public platform::SerialPort {
   }
   std::size_t WaitingInputBytes() override { return fake.WaitingInputBytes(); }
   bool Read(std::size_t max_bytes, std::string& bytes) override {
-    return fake.Read(max_bytes, bytes);
+    const bool read = fake.Read(max_bytes, bytes);
+    if (read && afterRead) afterRead();
+    return read;
   }
 
   std::deque<int> dleAnswers;  // an unscripted request gets 70h, a ready printer
   std::deque<int> enqAnswers;  // an unscripted request gets 61h, a receipt printed
   std::deque<bool> opens;
   std::vector<std::string> failingFrames;  // a frame whose body holds one of these is not written
+  std::function<void()> afterRead;         // runs once an answer has been read
   fakes::FakeSerialPort fake;
 
  private:

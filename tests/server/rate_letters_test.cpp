@@ -78,31 +78,44 @@ TEST(RateLettersTest, IdsOutsideTheTableAndAnUnreadPrinterTableAreErrors) {
 }
 
 // The order is lost unless someone sends it again, and the popup may be closed unread: the line
-// that says so is saved to the log file, with logging off, before the popup is shown.
+// that says so is saved to the log file, with logging off, before the popup is shown. It says the
+// receipt cancelled only when the cancel could be written.
 TEST(MissingRateExitTest, CancelsTheReceiptSavesTheOrdersLineAndShowsThePercent) {
-  fakes::FakeErrorPopup popup;
-  fakes::FakeSerialPort port;
-  fakes::FakeClock clock;
-  fakes::FakeMessageBoxes boxes;
-  printer::PrinterLink link(port, clock, boxes);
-  MemoryLogView view;
-  platform::DirectMainThread mainThread;
-  std::vector<std::string> saved;
-  Log log(view, mainThread, [&] {
-    EXPECT_TRUE(popup.shown.empty());
-    saved = view.ShownLines();
-    view.Clear();
-  });
-  ASSERT_TRUE(link.ConnectPrinter(1));
-  MissingRateExit(link, log, popup, 1001, 7);
-  ASSERT_EQ(port.writes.size(), 1u);
-  EXPECT_THAT(port.writes[0], ::testing::HasSubstr("prncancel\t#"));
-  EXPECT_FALSE(port.IsOpen());
-  EXPECT_THAT(saved, ElementsAre("BRAK STAWKI VAT zamowienia 1001: stawka 7% nie wystepuje w "
-                                 "urzadzeniu fiskalnym, paragon anulowany, zamowienie nie "
-                                 "wydrukowane - wyslij je ponownie"));
-  EXPECT_THAT(popup.shown, ElementsAre("Stawka 7% nie wyst\xEApuje w urz\xB9"
-                                       "dzeniu fiskalnym."));
+  const struct {
+    bool written;
+    const char* cancel;
+  } cases[] = {
+      {true, "paragon anulowany"},
+      {false, "anulowanie paragonu nie dotarlo do drukarki (blad zapisu do portu COM3)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cancel);
+    fakes::FakeErrorPopup popup;
+    fakes::FakeSerialPort port;
+    port.write_succeeds = c.written;
+    fakes::FakeClock clock;
+    fakes::FakeMessageBoxes boxes;
+    printer::PrinterLink link(port, clock, boxes);
+    MemoryLogView view;
+    platform::DirectMainThread mainThread;
+    std::vector<std::string> saved;
+    Log log(view, mainThread, [&] {
+      EXPECT_TRUE(popup.shown.empty());
+      saved = view.ShownLines();
+      view.Clear();
+    });
+    ASSERT_TRUE(link.ConnectPrinter(3));
+    MissingRateExit(link, log, popup, 1001, 3, 7);
+    ASSERT_EQ(port.writes.size(), 1u);
+    EXPECT_THAT(port.writes[0], ::testing::HasSubstr("prncancel\t#"));
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_THAT(saved, ElementsAre("BRAK STAWKI VAT zamowienia 1001: stawka 7% nie wystepuje w "
+                                   "urzadzeniu fiskalnym, " +
+                                   std::string(c.cancel) +
+                                   ", zamowienie nie wydrukowane - wyslij je ponownie"));
+    EXPECT_THAT(popup.shown, ElementsAre("Stawka 7% nie wyst\xEApuje w urz\xB9"
+                                         "dzeniu fiskalnym."));
+  }
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // How the program as a process stops and what its process survives: a stop signal while a job
-// holds a silent printer, a second stop signal that ends the running job (a receipt in the middle,
-// the status reads after it) and a third that ends the program, standard error piped into a
-// reader that has ended, standard descriptors closed at start, and a user's locale that writes
-// numbers with a comma.
+// holds a silent printer, a second stop signal that ends the running job (a receipt in the middle
+// or in a long pause, the status reads after it) and a third that ends the program, standard error
+// piped into a reader that has ended, standard descriptors closed at start, and a user's locale
+// that writes numbers with a comma.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -49,6 +49,19 @@ Value Counter(const TestDatabase& database) {
              {"orders_print_fiscal"})
       .at(0)
       .at("ORDERS_PRINT_FISCAL");
+}
+
+// The receipt that a second stop ended before its end: cancelled last, never ended, its order
+// marked and queued again.
+void ExpectCancelledAndQueuedAgain(const SlowReceiptRun& p) {
+  const auto frames = p.printer.Frames();
+  ASSERT_FALSE(frames.empty());
+  EXPECT_THAT(frames.back().body, ::testing::StartsWith("prncancel"));
+  EXPECT_EQ(p.Frames("trend"), 0u);
+  EXPECT_EQ(Counter(p.database), Value{std::int64_t{-100}});
+  const auto rows = p.database.Query("select orders_id from paragony", {"orders_id"});
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].at("ORDERS_ID"), Value{std::int64_t{1001}});
 }
 
 // A service manager kills a program that has not ended 90 s after its stop signal, possibly in
@@ -132,15 +145,7 @@ TEST(StopProcessTest, ASecondStopSignalDuringAReceiptCancelsItAndQueuesTheOrderA
 
     ASSERT_TRUE(SendTwoStopSignals(p.run));
     EXPECT_EQ(p.run.WaitForExit(30s), 0) << p.run.Stderr();
-    const auto frames = p.printer.Frames();
-    ASSERT_FALSE(frames.empty());
-    EXPECT_THAT(frames.back().body, ::testing::StartsWith("prncancel"));
-    EXPECT_EQ(p.Frames("trend"), 0u);
-    EXPECT_EQ(Counter(p.database), Value{std::int64_t{-100}});
-    const auto rows =
-        p.database.Query("select orders_id, poprawny from paragony", {"orders_id", "poprawny"});
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].at("ORDERS_ID"), Value{std::int64_t{1001}});
+    ASSERT_NO_FATAL_FAILURE(ExpectCancelledAndQueuedAgain(p));
     // The view wraps the line at its width after a blank; the file holds it as the view shows it.
     std::string log = fakes::ReadBytes(p.run.Dir() / "fisk.log");
     for (auto at = log.find("\r\n"); at != std::string::npos; at = log.find("\r\n", at)) {
@@ -188,9 +193,30 @@ TEST(StopProcessTest, ASecondStopSignalDuringTheStatusReadsAfterTheReceiptCounts
   EXPECT_EQ(p.Frames("prncancel"), 0u);
   EXPECT_EQ(Counter(p.database), Value{std::int64_t{1}});
   EXPECT_TRUE(p.database.Query("select orders_id from paragony", {"orders_id"}).empty());
-  // Counted without the printer's word: said in fisk.log, for someone to check the printout.
+  // Counted without the printer's word: said in fisk.log, for someone to check the printout. The
+  // line names the stop, not reads that it cut short.
   EXPECT_TRUE(p.run.WaitForLogFile("NIEPOTWIERDZONY PARAGON zamowienia 1001", 10s));
-  EXPECT_NE(p.run.Stderr().find("nie potwierdzila paragonu"), std::string::npos) << p.run.Stderr();
+  const std::string err = p.run.Stderr();
+  EXPECT_THAT(err, ::testing::HasSubstr("NIEPOTWIERDZONY PARAGON zamowienia 1001: program "
+                                        "zatrzymany przed potwierdzeniem paragonu przez drukarke "
+                                        "na COM1"));
+  EXPECT_THAT(err, ::testing::HasSubstr(", zaliczony jako wydrukowany - sprawdz"));
+  EXPECT_THAT(err, ::testing::Not(::testing::HasSubstr("odczyt 5")));
+}
+
+// The receipt's pauses (the INI's timeout, here a minute before each line) are cut short by the
+// second stop as the printer's waits are: the program ends within seconds, the receipt cancelled
+// and its order queued again.
+TEST(StopProcessTest, ASecondStopSignalCutsTheReceiptsLongPauseShort) {
+  SlowReceiptRun p;
+  ASSERT_TRUE(p.Start(60'000)) << p.run.Stderr();
+  p.QueueOrder1001();
+  ASSERT_TRUE(p.WaitForFrames("trinit", 1)) << p.run.Stderr();
+
+  ASSERT_TRUE(SendTwoStopSignals(p.run));
+  EXPECT_EQ(p.run.WaitForExit(15s), 0) << p.run.Stderr();
+  ExpectCancelledAndQueuedAgain(p);
+  EXPECT_EQ(p.Frames("trline"), 0u);
 }
 
 // A third stop ends the program at once, by the signal's default action, however long the stop

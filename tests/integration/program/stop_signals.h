@@ -30,14 +30,15 @@ inline bool SendTwoStopSignals(const ProgramRun& run) {
 }
 
 // The program on the sample database with the simulated printer as COM1; the receipt of sample
-// order 1001 (five lines) takes a pause of kPauseMs before each line and before its end.
+// order 1001 (five lines) takes a pause of kPauseMs (or the one Start is given) before each line
+// and before its end.
 struct SlowReceiptRun {
   static constexpr int kPauseMs = 1000;
 
   // Starts the program with logging off; true once it listens.
-  bool Start() {
+  bool Start(int pauseMs = kPauseMs) {
     run.WriteIni(database.Params().databaseName,
-                 "timeout=" + std::to_string(kPauseMs) + "\nlogowanie=0\n");
+                 "timeout=" + std::to_string(pauseMs) + "\nlogowanie=0\n");
     run.Start();
     return run.WaitForStderr("Nasłuchiwanie...");
   }
