@@ -6,10 +6,13 @@
 #include <QPixmap>
 #include <QRect>
 #include <QScreen>
+#include <QTest>
+#include <QWidget>
 #include <string>
 #include <vector>
 
 #include "tests/desktop/virtual_desktop.h"
+#include "tests/desktop/x_display.h"
 
 namespace desktop_tests {
 
@@ -71,6 +74,18 @@ inline QColor OnScreen(const QPoint& global) {
       ->grabWindow(0, global.x(), global.y(), 1, 1)
       .toImage()
       .pixelColor(0, 0);
+}
+
+// Returns true once the window manager has handled every request that reached the X server before
+// (false when that takes longer than the limit): it manages windows in the order their requests
+// came, so once it has taken a new window of ours (set its WM_STATE), it has handled the requests
+// before it. The window takes no focus.
+[[nodiscard]] inline bool SyncWithTheWindowManager(XDisplay& display, int limitMs) {
+  QWidget marker(nullptr, Qt::Tool | Qt::WindowDoesNotAcceptFocus);
+  marker.setAttribute(Qt::WA_ShowWithoutActivating);
+  marker.setGeometry(0, 0, 8, 8);
+  marker.show();
+  return QTest::qWaitFor([&] { return display.HasProperty(marker.winId(), "WM_STATE"); }, limitMs);
 }
 
 }  // namespace desktop_tests

@@ -145,18 +145,6 @@ class LetterAPresses final : public QObject {
   }
 };
 
-// Returns once the window manager has handled every request that reached the X server before:
-// it manages windows in the order their requests came, so once it has taken a new window of ours
-// (set its WM_STATE), it has handled the requests before it. The window takes no focus.
-void SyncWithTheWindowManager(desktop_tests::XDisplay& display) {
-  QWidget marker(nullptr, Qt::Tool | Qt::WindowDoesNotAcceptFocus);
-  marker.setAttribute(Qt::WA_ShowWithoutActivating);
-  marker.setGeometry(0, 0, 8, 8);
-  marker.show();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return display.HasProperty(marker.winId(), "WM_STATE"); },
-                              kGenerousMs));
-}
-
 bool AnotherFullScreenWindowIsActive(desktop_tests::XDisplay& display) {
   const auto active = display.ActiveWindow();
   if (active == 0 || display.Pid(active) == getpid()) return false;
@@ -218,7 +206,7 @@ TEST_P(PopupUnderWindowManagerTest, StaysInSightAboveAFullScreenWindowAndNoKeyCl
         // The operator goes on working in the full-screen window: the window manager gives it the
         // focus.
         ClickAt(onOther);
-        SyncWithTheWindowManager(*display);
+        EXPECT_TRUE(desktop_tests::SyncWithTheWindowManager(*display, kGenerousMs));
         backAfterTheClick = QTest::qWaitFor(inSight, kGenerousMs);
 
         // Keys typed while it has the focus; the letter after Escape shows that Escape has been
@@ -232,7 +220,7 @@ TEST_P(PopupUnderWindowManagerTest, StaysInSightAboveAFullScreenWindowAndNoKeyCl
         openAfterEscape = popup.isVisible();
 
         desktop_tests::MinimiseByTheWindowManager(popup.winId());
-        SyncWithTheWindowManager(*display);
+        EXPECT_TRUE(desktop_tests::SyncWithTheWindowManager(*display, kGenerousMs));
         backAfterMinimising = QTest::qWaitFor(
             [&] { return !popup.isMinimized() && OnScreen(orange) == kOrange; }, kGenerousMs);
 

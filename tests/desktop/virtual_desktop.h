@@ -4,6 +4,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "tests/desktop/child_process.h"
 #include "tests/fakes/temp_folder.h"
@@ -25,6 +26,9 @@ bool HasNotificationArea(WindowManager windowManager);
 // The programs a window manager needs that are not on PATH, in one sentence; empty when all are
 // there.
 std::string MissingPrograms(WindowManager windowManager);
+
+// The programs named that are not on PATH, in one sentence; empty when all are there.
+std::string MissingPrograms(const std::vector<std::string>& programs);
 
 // A virtual X server (Xvfb) with one 1280 x 1024 screen and a window manager, IceWM at first.
 // Made before the QApplication: it points DISPLAY at the server and QT_QPA_PLATFORM at xcb for
@@ -67,5 +71,9 @@ void TypeKey(const std::string& key);
 void MinimiseByTheWindowManager(unsigned long window);
 // The window manager's command to give a window the focus, as a pager or task bar asks for it.
 void ActivateByTheWindowManager(unsigned long window);
+// The window manager's commands (wmctrl, as a pager or a title bar's button gives them) to roll a
+// window up to its title bar, and to move it to another workspace (counted from 0).
+void ShadeByTheWindowManager(unsigned long window);
+void MoveToWorkspaceByTheWindowManager(unsigned long window, int workspace);
 
 }  // namespace desktop_tests
