@@ -141,15 +141,30 @@ void Terror::hideEvent(QHideEvent* event) {
   QDialog::hideEvent(event);
 }
 
-// A window manager's minimise is undone; another application's focused full-screen window, which
-// would cover it, gives the focus back to the popup. A window that is not full-screen may keep the
-// focus: the popup stays above it all the same.
+// Out of sight is undone: the window manager's minimise, its rolling the popup up to its title bar,
+// its moving the popup to another workspace, and another application's focused full-screen window,
+// which would cover it (the popup then gets the focus back). A window that is not full-screen may
+// keep the focus: the popup stays above it all the same.
 void Terror::KeepInSight() {
-  if (isMinimized() || platform::AnotherApplicationsFullScreenWindowIsActive()) BringUp();
+  if (isMinimized() || platform::IsRolledUp(*this) || platform::IsOnAnotherWorkspace(*this) ||
+      platform::AnotherApplicationsFullScreenWindowIsActive()) {
+    BringUp();
+  }
 }
 
+// A popup on another workspace is first moved to the one shown, so that the requests after it (the
+// roll-down, the activation) find it there. It is not shown normal meanwhile: some window managers
+// (Openbox, Fluxbox) mark a window on another workspace iconic, which Qt may take for minimised,
+// and a minimised window shown normal asks to be mapped, for which a window manager may switch the
+// operator to the popup's workspace (Fluxbox does) rather than bring the popup over. A popup that
+// was minimised as well is shown normal at the watch's next look.
 void Terror::BringUp() {
-  if (isMinimized()) showNormal();
+  if (platform::IsOnAnotherWorkspace(*this)) {
+    platform::MoveToTheWorkspaceShown(*this);
+  } else if (isMinimized()) {
+    showNormal();
+  }
+  if (platform::IsRolledUp(*this)) platform::RollDown(*this);
   platform::BringToTheFrontAsTheUserWould(*this);
 }
 

@@ -23,11 +23,11 @@ namespace server::ui {
 // it fits there, else centred in that screen's available area, comes to the front with the focus
 // and stays above other windows while it is open. Since the job waits for it, it must not be lost
 // from sight: while it is shown a watch brings it back when the window manager has minimised it,
-// and brings it to the front with the focus when another application's full-screen window has the
-// focus (the window manager stacks that one even above windows that stay on top). It blocks no
-// other window: the tray icon and its menu stay usable. ShowModal may be called from any thread (it
-// runs on the main thread); everything else is main thread only. Keeps a reference to the main
-// thread, which must outlive it.
+// rolled it up to its title bar or moved it to another workspace, and brings it to the front with
+// the focus when another application's full-screen window has the focus (the window manager stacks
+// that one even above windows that stay on top). It blocks no other window: the tray icon and its
+// menu stay usable. ShowModal may be called from any thread (it runs on the main thread);
+// everything else is main thread only. Keeps a reference to the main thread, which must outlive it.
 class Terror final : public QDialog, public ErrorPopup {
  public:
   explicit Terror(platform::MainThread& mainThread, bool headless = platform::IsHeadless());
@@ -41,8 +41,8 @@ class Terror final : public QDialog, public ErrorPopup {
   const std::array<QLabel*, 5>& Labels() const { return labels_; }
   Shape& Shape1() { return shape1_; }
 
-  // Shown normal (not minimised), raised and given the focus as the user would give it; what
-  // "Przywroc" does while the popup is open.
+  // Brought to the workspace shown, shown normal (not minimised), rolled down, raised and given the
+  // focus as the user would give it; what "Przywroc" does while the popup is open.
   void BringUp();
   const QTimer& KeepInSightWatch() const { return keepInSight_; }
 

@@ -78,16 +78,16 @@ inline QColor OnScreen(const QPoint& global) {
       .pixelColor(0, 0);
 }
 
-// Returns once the window manager has handled every request that reached the X server before:
-// it manages windows in the order their requests came, so once it has taken a new window of ours
-// (set its WM_STATE), it has handled the requests before it. The window takes no focus.
-inline void SyncWithTheWindowManager(XDisplay& display) {
+// Returns true once the window manager has handled every request that reached the X server before
+// (false when that takes longer than the limit): it manages windows in the order their requests
+// came, so once it has taken a new window of ours (set its WM_STATE), it has handled the requests
+// before it. The window takes no focus.
+[[nodiscard]] inline bool SyncWithTheWindowManager(XDisplay& display, int limitMs) {
   QWidget marker(nullptr, Qt::Tool | Qt::WindowDoesNotAcceptFocus);
   marker.setAttribute(Qt::WA_ShowWithoutActivating);
   marker.setGeometry(0, 0, 8, 8);
   marker.show();
-  EXPECT_TRUE(
-      QTest::qWaitFor([&] { return display.HasProperty(marker.winId(), "WM_STATE"); }, 60000));
+  return QTest::qWaitFor([&] { return display.HasProperty(marker.winId(), "WM_STATE"); }, limitMs);
 }
 
 }  // namespace desktop_tests

@@ -206,7 +206,7 @@ TEST_P(PopupUnderWindowManagerTest, StaysInSightAboveAFullScreenWindowAndNoKeyCl
         // The operator goes on working in the full-screen window: the window manager gives it the
         // focus.
         ClickAt(onOther);
-        desktop_tests::SyncWithTheWindowManager(*display);
+        EXPECT_TRUE(desktop_tests::SyncWithTheWindowManager(*display, kGenerousMs));
         backAfterTheClick = QTest::qWaitFor(inSight, kGenerousMs);
 
         // Keys typed while it has the focus; the letter after Escape shows that Escape has been
@@ -220,7 +220,7 @@ TEST_P(PopupUnderWindowManagerTest, StaysInSightAboveAFullScreenWindowAndNoKeyCl
         openAfterEscape = popup.isVisible();
 
         desktop_tests::MinimiseByTheWindowManager(popup.winId());
-        desktop_tests::SyncWithTheWindowManager(*display);
+        EXPECT_TRUE(desktop_tests::SyncWithTheWindowManager(*display, kGenerousMs));
         backAfterMinimising = QTest::qWaitFor(
             [&] { return !popup.isMinimized() && OnScreen(orange) == kOrange; }, kGenerousMs);
 

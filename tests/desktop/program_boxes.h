@@ -1,7 +1,7 @@
 #pragma once
 
-// What a desktop test or benchmark sees of the program's message boxes from outside: their
-// windows on the X server, and the texts that went to fisk.log instead.
+// What a desktop test or benchmark sees of the program's windows from outside: its windows on the X
+// server, and the texts of message boxes that went to fisk.log instead.
 #include <sys/types.h>
 
 #include <string>
@@ -11,15 +11,21 @@
 
 namespace desktop_tests {
 
-// The program's message boxes on screen: managed windows that bear the program's name.
-inline std::vector<XDisplay::Window> ProgramBoxes(XDisplay& display, pid_t program) {
+// The program's managed windows on screen with that title.
+inline std::vector<XDisplay::Window> ProgramWindowsTitled(XDisplay& display, pid_t program,
+                                                          const std::string& title) {
   std::vector<XDisplay::Window> found;
   for (const auto window : display.ViewableWindowsOf(program)) {
-    if (!display.OverrideRedirect(window) && display.Name(window) == "fiskalna") {
+    if (!display.OverrideRedirect(window) && display.Name(window) == title) {
       found.push_back(window);
     }
   }
   return found;
+}
+
+// The program's message boxes on screen: managed windows that bear the program's name.
+inline std::vector<XDisplay::Window> ProgramBoxes(XDisplay& display, pid_t program) {
+  return ProgramWindowsTitled(display, program, "fiskalna");
 }
 
 // The orders from..to that a log file names as a bad order's text begins ("Zamówienie N ...",

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -23,9 +24,14 @@ using desktop_tests::XDisplay;
 using namespace std::chrono_literals;
 
 constexpr int kGenerousMs = 60000;
+const QColor kPopupOrange(236, 138, 94);
 
 class ProgramOnDesktopTest : public testing::TestWithParam<WindowManager> {
  protected:
+  ProgramOnDesktopTest() = default;
+  explicit ProgramOnDesktopTest(testsupport::TestDatabase::Contents contents)
+      : database(contents) {}
+
   void SetUp() override {
     const std::string skip = desktop_tests::UseWindowManagerOrSayWhyNot(GetParam());
     if (!skip.empty()) GTEST_SKIP() << skip;
@@ -42,6 +48,10 @@ class ProgramOnDesktopTest : public testing::TestWithParam<WindowManager> {
   bool Started() {
     return QTest::qWaitFor([&] { return !display->ViewableWindowsOf(run.Pid()).empty(); },
                            kGenerousMs);
+  }
+  // The program's managed windows on screen with that title.
+  std::vector<XDisplay::Window> WindowsTitled(const std::string& title) {
+    return desktop_tests::ProgramWindowsTitled(*display, run.Pid(), title);
   }
   std::vector<XDisplay::Window> Boxes() { return desktop_tests::ProgramBoxes(*display, run.Pid()); }
   // The program's viewable windows that the window manager does not manage: its icon in the
@@ -151,7 +161,7 @@ TEST_P(BoxesOnDesktopTest, ABadOrdersBoxTakesNoKeysTypedForAnotherWindow) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return Boxes().size() == 1; }, kGenerousMs))
       << "no message box came up\n"
       << run.Stderr();
-  desktop_tests::SyncWithTheWindowManager(*display);
+  EXPECT_TRUE(desktop_tests::SyncWithTheWindowManager(*display, kGenerousMs));
   EXPECT_EQ(display->ActiveWindow(), terminal) << "the box took the focus";
   desktop_tests::TypeText("abc");
   desktop_tests::TypeKey("Return");
@@ -220,6 +230,100 @@ INSTANTIATE_TEST_SUITE_P(Desktops, ManyBoxesOnDesktopTest,
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ProgramOnDesktopTest,
                          testing::Values(WindowManager::kIceWm, WindowManager::kFluxbox),
+                         [](const auto& info) { return desktop_tests::Name(info.param); });
+
+// The program's error popup, which its job waits for, as the window manager can take it out of
+// sight: on the sample data, with no 8 % rate in the printer.
+class ProgramsPopupOnDesktopTest : public ProgramOnDesktopTest {
+ protected:
+  ProgramsPopupOnDesktopTest()
+      : ProgramOnDesktopTest(testsupport::TestDatabase::Contents::kSampleData) {}
+
+  void SetUp() override {
+    ProgramOnDesktopTest::SetUp();
+    if (IsSkipped()) return;
+    const std::string missing = desktop_tests::MissingPrograms({"wmctrl"});
+    if (!missing.empty()) GTEST_SKIP() << missing;
+  }
+
+  // The popup on screen, by its title bar's caption.
+  std::vector<XDisplay::Window> Popups() { return WindowsTitled("error"); }
+  // Where the operator can see it: on the workspace shown (or on all), mapped, not rolled up, and
+  // its orange area, between two of its texts, on screen.
+  bool InSight(XDisplay::Window popup) {
+    const auto shown = display->CurrentWorkspace();
+    const auto on = display->Workspace(popup);
+    if (!shown || !on || (*on != *shown && *on != XDisplay::kAllWorkspaces)) return false;
+    if (!display->Viewable(popup)) return false;
+    for (const std::string& state : display->AtomNames(popup, "_NET_WM_STATE")) {
+      if (state == "_NET_WM_STATE_SHADED") return false;
+    }
+    return desktop_tests::OnScreen(OrangePoint(popup)) == kPopupOrange;
+  }
+  // Waits until the popup is in sight, and prints how long that took (from when the window manager
+  // had handled its command).
+  bool BackInSight(XDisplay::Window popup, const char* how) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!QTest::qWaitFor([&] { return InSight(popup); }, kGenerousMs)) return false;
+    std::printf("figure: %.2f s until the popup %s was back in sight (%s)\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                how, desktop_tests::Name(GetParam()).c_str());
+    return true;
+  }
+  // What the window manager and the screen say of the popup, for a failure's message.
+  std::string Described(XDisplay::Window popup) {
+    const auto number = [](std::optional<std::uint32_t> value) {
+      return value ? std::to_string(static_cast<std::int32_t>(*value)) : std::string("none");
+    };
+    std::string states;
+    for (const std::string& state : display->AtomNames(popup, "_NET_WM_STATE")) {
+      states += " " + state;
+    }
+    return "workspace shown " + number(display->CurrentWorkspace()) + ", the popup's " +
+           number(display->Workspace(popup)) + (display->Viewable(popup) ? ", " : ", not ") +
+           "viewable, states:" + states + ", colour on screen " +
+           desktop_tests::OnScreen(OrangePoint(popup)).name().toStdString();
+  }
+  QPoint OrangePoint(XDisplay::Window popup) {
+    return display->Geometry(popup).topLeft() + QPoint(284, 85);
+  }
+};
+
+// Order 1001 needs a VAT rate that the printer lacks, so its popup comes up and the job waits for
+// a click on it. The window manager rolls it up to its title bar (IceWM offers no roll-up for this
+// dialog and leaves it as it is), and later moves it to another workspace: each time it is soon
+// back in sight, on the workspace the operator was on.
+TEST_P(ProgramsPopupOnDesktopTest, ThePopupComesBackWhenRolledUpOrMovedToAnotherWorkspace) {
+  printer.SetRates({23, 5, 0, 0, 0, 0, 0});  // no 8 %, the rate of the order's first line
+  Start();
+  database.Execute(
+      "insert into paragony (orders_id, terminal_id, poprawny, fiskalna, port, kolejka) "
+      "values (1001, 1, 'T', 'POSNET', 1, 0)");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Popups().size() == 1; }, kGenerousMs))
+      << "the popup did not come up\n"
+      << run.Stderr();
+  const XDisplay::Window popup = Popups().front();
+  const auto workspace = display->CurrentWorkspace();
+  ASSERT_TRUE(workspace.has_value()) << "the window manager shows no workspace";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return InSight(popup); }, kGenerousMs))
+      << "the popup was not in sight at first: " << Described(popup);
+
+  desktop_tests::ShadeByTheWindowManager(popup);
+  ASSERT_TRUE(desktop_tests::SyncWithTheWindowManager(*display, kGenerousMs));
+  EXPECT_TRUE(BackInSight(popup, "rolled up"))
+      << "the rolled-up popup did not come back: " << Described(popup);
+
+  desktop_tests::MoveToWorkspaceByTheWindowManager(popup, *workspace == 0 ? 1 : 0);
+  ASSERT_TRUE(desktop_tests::SyncWithTheWindowManager(*display, kGenerousMs));
+  EXPECT_TRUE(BackInSight(popup, "moved to another workspace"))
+      << "the popup moved to another workspace did not come back: " << Described(popup);
+  EXPECT_EQ(display->CurrentWorkspace(), workspace) << "the operator's workspace changed";
+  EXPECT_TRUE(run.Running()) << run.Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ProgramsPopupOnDesktopTest,
+                         testing::Values(WindowManager::kIceWm, WindowManager::kOpenbox,
+                                         WindowManager::kFluxbox, WindowManager::kXfwm4),
                          [](const auto& info) { return desktop_tests::Name(info.param); });
 
 }  // namespace

@@ -46,14 +46,6 @@ WindowManagerSpec Spec(WindowManager windowManager) {
   throw std::logic_error("unknown window manager");
 }
 
-std::string NotOnPath(const std::vector<std::string>& programs) {
-  std::string missing;
-  for (const std::string& program : programs) {
-    if (!OnPath(program)) missing += (missing.empty() ? "" : ", ") + program;
-  }
-  return missing.empty() ? "" : "not on PATH: " + missing + " (tools/packages.sh installs them)";
-}
-
 // Xvfb writes its display number to this pipe once it takes connections.
 std::string ReadDisplayNumber(int fd) {
   std::string number;
@@ -74,13 +66,25 @@ bool WaitFor(Condition condition) {
   return true;
 }
 
-void RunXdotool(const std::vector<std::string>& arguments) {
-  std::vector<std::string> argv{"xdotool"};
+void Run(const char* program, const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv{program};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  if (RunToEnd(argv) != 0) throw std::runtime_error("xdotool failed");
+  if (RunToEnd(argv) != 0) throw std::runtime_error(std::string(program) + " failed");
+}
+
+void RunXdotool(const std::vector<std::string>& arguments) {
+  Run("xdotool", arguments);
 }
 
 }  // namespace
+
+std::string MissingPrograms(const std::vector<std::string>& programs) {
+  std::string missing;
+  for (const std::string& program : programs) {
+    if (!OnPath(program)) missing += (missing.empty() ? "" : ", ") + program;
+  }
+  return missing.empty() ? "" : "not on PATH: " + missing + " (tools/packages.sh installs them)";
+}
 
 std::string Name(WindowManager windowManager) {
   return Spec(windowManager).name;
@@ -91,11 +95,11 @@ bool HasNotificationArea(WindowManager windowManager) {
 }
 
 std::string MissingPrograms(WindowManager windowManager) {
-  return NotOnPath(Spec(windowManager).programs);
+  return MissingPrograms(Spec(windowManager).programs);
 }
 
 std::string VirtualDesktop::MissingPrograms() {
-  return NotOnPath({kPrograms.begin(), kPrograms.end()});
+  return desktop_tests::MissingPrograms({kPrograms.begin(), kPrograms.end()});
 }
 
 VirtualDesktop::VirtualDesktop() {
@@ -184,9 +188,15 @@ void ActivateByTheWindowManager(unsigned long window) {
 }
 
 void CloseByTheWindowManager(unsigned long window) {
-  if (RunToEnd({"wmctrl", "-i", "-c", std::to_string(window)}) != 0) {
-    throw std::runtime_error("wmctrl failed");
-  }
+  Run("wmctrl", {"-i", "-c", std::to_string(window)});
+}
+
+void ShadeByTheWindowManager(unsigned long window) {
+  Run("wmctrl", {"-i", "-r", std::to_string(window), "-b", "add,shaded"});
+}
+
+void MoveToWorkspaceByTheWindowManager(unsigned long window, int workspace) {
+  Run("wmctrl", {"-i", "-r", std::to_string(window), "-t", std::to_string(workspace)});
 }
 
 }  // namespace desktop_tests

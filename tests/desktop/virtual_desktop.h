@@ -4,6 +4,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "tests/desktop/child_process.h"
 #include "tests/fakes/temp_folder.h"
@@ -25,6 +26,9 @@ bool HasNotificationArea(WindowManager windowManager);
 // The programs a window manager needs that are not on PATH, in one sentence; empty when all are
 // there.
 std::string MissingPrograms(WindowManager windowManager);
+
+// The programs named that are not on PATH, in one sentence; empty when all are there.
+std::string MissingPrograms(const std::vector<std::string>& programs);
 
 // A virtual X server (Xvfb) with one 1280 x 1024 screen and a window manager, IceWM at first.
 // Made before the QApplication: it points DISPLAY at the server and QT_QPA_PLATFORM at xcb for
@@ -69,7 +73,10 @@ void MinimiseByTheWindowManager(unsigned long window);
 void ActivateByTheWindowManager(unsigned long window);
 // Text typed as the user types it (xdotool): it goes to the window that has the keyboard focus.
 void TypeText(const std::string& text);
-// The window manager's command to close a window, as its close box gives it (wmctrl).
+// The window manager's commands (wmctrl, as a pager or a title bar's button gives them) to close a
+// window, to roll it up to its title bar, and to move it to another workspace (counted from 0).
 void CloseByTheWindowManager(unsigned long window);
+void ShadeByTheWindowManager(unsigned long window);
+void MoveToWorkspaceByTheWindowManager(unsigned long window, int workspace);
 
 }  // namespace desktop_tests

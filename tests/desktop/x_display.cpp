@@ -140,6 +140,26 @@ pid_t XDisplay::Pid(Window window) {
   return pid.empty() ? -1 : static_cast<pid_t>(pid.front());
 }
 
+bool XDisplay::Viewable(Window window) {
+  const auto attributes = Own(xcb_get_window_attributes_reply(
+      connection_, xcb_get_window_attributes(connection_, window), nullptr));
+  return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+std::optional<std::uint32_t> XDisplay::Cardinal(Window window, const char* property) {
+  const auto values = Cardinals(window, property);
+  if (values.empty()) return std::nullopt;
+  return values.front();
+}
+
+std::optional<std::uint32_t> XDisplay::CurrentWorkspace() {
+  return Cardinal(root_, "_NET_CURRENT_DESKTOP");
+}
+
+std::optional<std::uint32_t> XDisplay::Workspace(Window window) {
+  return Cardinal(window, "_NET_WM_DESKTOP");
+}
+
 std::string XDisplay::WindowManagerName() {
   const auto check = Cardinals(root_, "_NET_SUPPORTING_WM_CHECK");
   // A window manager that has ended leaves the property naming a window that is gone.

@@ -4,6 +4,7 @@
 
 #include <QRect>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,14 @@ class XDisplay {
   // The window that has the focus as the window manager says (_NET_ACTIVE_WINDOW), or 0.
   Window ActiveWindow();
   pid_t Pid(Window window);
+  // Whether the window and every window above it in the tree are mapped: a window that the window
+  // manager has hidden (minimised, on another workspace, or with its frame rolled up) is not.
+  bool Viewable(Window window);
+  // The workspace shown (_NET_CURRENT_DESKTOP of the root window), and the one a window is on
+  // (_NET_WM_DESKTOP; kAllWorkspaces for a window on every one); none when not set.
+  static constexpr std::uint32_t kAllWorkspaces = 0xFFFFFFFF;
+  std::optional<std::uint32_t> CurrentWorkspace();
+  std::optional<std::uint32_t> Workspace(Window window);
   // The name of the running EWMH window manager (_NET_SUPPORTING_WM_CHECK), empty when none.
   std::string WindowManagerName();
   // Whether a notification area takes icons (the owner of the selection _NET_SYSTEM_TRAY_S0).
@@ -48,6 +57,7 @@ class XDisplay {
  private:
   std::uint32_t Atom(const char* name);
   std::vector<std::uint32_t> Cardinals(Window window, const char* property);
+  std::optional<std::uint32_t> Cardinal(Window window, const char* property);
   std::string Text(Window window, const char* property);
   void AddViewable(Window window, pid_t pid, std::vector<Window>& found);
 
