@@ -7,7 +7,6 @@ constexpr int kEnqReads = 5;
 constexpr int kReadsBeforeReopening = 3;
 constexpr int kLastRequeueRead = 4;  // a valid answer at read 5 never asks for a new attempt
 constexpr int kReopenPauseMs = 500;
-constexpr std::uint8_t kNoAnswer = 255;
 
 bool ValidEnqAnswer(std::uint8_t status) {
   return status >= 0x60 && status <= 0x6F;
@@ -37,7 +36,7 @@ EnqConfirmation ReadEnqConfirmation(PrintJobContext& job) {
     const std::uint8_t status = job.link().ReadEnqStatus();
     // A read that a stop cut short gives 255 with no byte read: the printer was not silent, it was
     // not heard out, and no later read is made.
-    if (status == kNoAnswer && job.Stopped()) {
+    if (status == kNoEnqAnswer && job.Stopped()) {
       answer.stopped = true;
       break;
     }

@@ -6,14 +6,17 @@
 
 namespace server {
 
+// The status byte of a read that got no answer: the printer was silent.
+inline constexpr std::uint8_t kNoEnqAnswer = 255;
+
 // What the printer said, after a fiscal receipt, to the ENQ question whether the receipt went
 // through.
 struct EnqConfirmation {
-  int reads = 0;                  // status reads made to their end, 0 to 5
-  std::uint8_t lastStatus = 255;  // the last byte read, valid or not; 255: the printer was silent
-  int validRead = 0;              // the read that gave a valid answer (60h..6Fh), 0 when none did
-  bool portLost = false;          // a reopening of the port failed
-  bool stopped = false;           // a stop that ends the running job ended the reads
+  int reads = 0;                           // status reads made to their end, 0 to 5
+  std::uint8_t lastStatus = kNoEnqAnswer;  // the last byte read, valid or not
+  int validRead = 0;      // the read that gave a valid answer (60h..6Fh), 0 when none did
+  bool portLost = false;  // a reopening of the port failed
+  bool stopped = false;   // a stop that ends the running job ended the reads
 };
 
 // Asks the printer on the job's open port: reads 1 to 3 at once, reads 4 and 5 each after the port

@@ -5,8 +5,6 @@
 namespace server {
 namespace {
 
-constexpr std::uint8_t kNoAnswer = 255;
-
 std::string OfOrder(const char* lead, std::int32_t ordersId) {
   return std::string(lead) + " zamowienia " + std::to_string(ordersId) + ": ";
 }
@@ -43,7 +41,7 @@ std::string EnqAnswerText(const EnqConfirmation& answer) {
   std::string text = "odczyt " + std::to_string(answer.reads) + ": ";
   if (answer.validRead != 0) {
     text += HexByte(answer.lastStatus);
-  } else if (answer.lastStatus == kNoAnswer) {
+  } else if (answer.lastStatus == kNoEnqAnswer) {
     text += "brak odpowiedzi";
   } else {
     text += HexByte(answer.lastStatus) + ", niepoprawna odpowiedz";

@@ -79,9 +79,7 @@ class ProgramOnDesktopTest : public testing::TestWithParam<WindowManager> {
 // An order that cannot make a receipt, with a daily closing behind it: the order's error box comes
 // up, and while it stays open the daily closing prints and a click on the icon opens its menu.
 TEST_P(ProgramOnDesktopTest, ABadOrdersBoxHoldsNeitherTheDailyClosingBehindItNorTheIconsMenu) {
-  database.Execute(
-      "insert into paragony (orders_id, terminal_id, poprawny, fiskalna, port, kolejka) "
-      "values (9999, 1, 'T', 'POSNET', 1, 0)");
+  programtest::QueueReceipt(database, 9999);
   programtest::QueueDailyClosing(database, 1);
   Start();
 
@@ -155,9 +153,7 @@ TEST_P(BoxesOnDesktopTest, ABadOrdersBoxTakesNoKeysTypedForAnotherWindow) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return display->ActiveWindow() == terminal; }, kGenerousMs))
       << "the xterm did not get the focus";
 
-  database.Execute(
-      "insert into paragony (orders_id, terminal_id, poprawny, fiskalna, port, kolejka) "
-      "values (9999, 1, 'T', 'POSNET', 1, 0)");
+  programtest::QueueReceipt(database, 9999);
   ASSERT_TRUE(QTest::qWaitFor([&] { return Boxes().size() == 1; }, kGenerousMs))
       << "no message box came up\n"
       << run.Stderr();
@@ -183,7 +179,6 @@ class ManyBoxesOnDesktopTest : public ProgramOnDesktopTest {};
 // Forty terminals' requests for forty orders that do not exist, nobody clicking: at most five
 // boxes are open at any time and each order without a box is named in fisk.log, with logging
 // off; the program still answers, and the daily closing queued behind them prints.
-
 TEST_P(ManyBoxesOnDesktopTest, ManyBadOrdersOpenAtMostFiveBoxesAndTheRestGoToTheLogFile) {
   constexpr int kFirst = 5001;
   constexpr int kLast = 5040;
@@ -191,8 +186,9 @@ TEST_P(ManyBoxesOnDesktopTest, ManyBadOrdersOpenAtMostFiveBoxesAndTheRestGoToThe
   ASSERT_TRUE(Started()) << run.Stderr();
   std::size_t mostOpen = 0;
   const auto boxesOpen = [&] {
-    mostOpen = std::max(mostOpen, Boxes().size());
-    return Boxes().size();
+    const std::size_t open = Boxes().size();
+    mostOpen = std::max(mostOpen, open);
+    return open;
   };
   for (int order = kFirst; order <= kLast; ++order) {
     intaketest::TestClient terminal(programtest::ProgramRun::kPort, run.ListenAddress());
@@ -238,13 +234,6 @@ class ProgramsPopupOnDesktopTest : public ProgramOnDesktopTest {
  protected:
   ProgramsPopupOnDesktopTest()
       : ProgramOnDesktopTest(testsupport::TestDatabase::Contents::kSampleData) {}
-
-  void SetUp() override {
-    ProgramOnDesktopTest::SetUp();
-    if (IsSkipped()) return;
-    const std::string missing = desktop_tests::MissingPrograms({"wmctrl"});
-    if (!missing.empty()) GTEST_SKIP() << missing;
-  }
 
   // The popup on screen, by its title bar's caption.
   std::vector<XDisplay::Window> Popups() { return WindowsTitled("error"); }
@@ -296,9 +285,7 @@ class ProgramsPopupOnDesktopTest : public ProgramOnDesktopTest {
 TEST_P(ProgramsPopupOnDesktopTest, ThePopupComesBackWhenRolledUpOrMovedToAnotherWorkspace) {
   printer.SetRates({23, 5, 0, 0, 0, 0, 0});  // no 8 %, the rate of the order's first line
   Start();
-  database.Execute(
-      "insert into paragony (orders_id, terminal_id, poprawny, fiskalna, port, kolejka) "
-      "values (1001, 1, 'T', 'POSNET', 1, 0)");
+  programtest::QueueReceipt(database, 1001);
   ASSERT_TRUE(QTest::qWaitFor([&] { return Popups().size() == 1; }, kGenerousMs))
       << "the popup did not come up\n"
       << run.Stderr();

@@ -46,6 +46,14 @@ WindowManagerSpec Spec(WindowManager windowManager) {
   throw std::logic_error("unknown window manager");
 }
 
+std::string NotOnPath(const std::vector<std::string>& programs) {
+  std::string missing;
+  for (const std::string& program : programs) {
+    if (!OnPath(program)) missing += (missing.empty() ? "" : ", ") + program;
+  }
+  return missing.empty() ? "" : "not on PATH: " + missing + " (tools/packages.sh installs them)";
+}
+
 // Xvfb writes its display number to this pipe once it takes connections.
 std::string ReadDisplayNumber(int fd) {
   std::string number;
@@ -78,14 +86,6 @@ void RunXdotool(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
-std::string MissingPrograms(const std::vector<std::string>& programs) {
-  std::string missing;
-  for (const std::string& program : programs) {
-    if (!OnPath(program)) missing += (missing.empty() ? "" : ", ") + program;
-  }
-  return missing.empty() ? "" : "not on PATH: " + missing + " (tools/packages.sh installs them)";
-}
-
 std::string Name(WindowManager windowManager) {
   return Spec(windowManager).name;
 }
@@ -95,11 +95,11 @@ bool HasNotificationArea(WindowManager windowManager) {
 }
 
 std::string MissingPrograms(WindowManager windowManager) {
-  return MissingPrograms(Spec(windowManager).programs);
+  return NotOnPath(Spec(windowManager).programs);
 }
 
 std::string VirtualDesktop::MissingPrograms() {
-  return desktop_tests::MissingPrograms({kPrograms.begin(), kPrograms.end()});
+  return NotOnPath({kPrograms.begin(), kPrograms.end()});
 }
 
 VirtualDesktop::VirtualDesktop() {

@@ -4,7 +4,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "tests/desktop/child_process.h"
 #include "tests/fakes/temp_folder.h"
@@ -26,9 +25,6 @@ bool HasNotificationArea(WindowManager windowManager);
 // The programs a window manager needs that are not on PATH, in one sentence; empty when all are
 // there.
 std::string MissingPrograms(WindowManager windowManager);
-
-// The programs named that are not on PATH, in one sentence; empty when all are there.
-std::string MissingPrograms(const std::vector<std::string>& programs);
 
 // A virtual X server (Xvfb) with one 1280 x 1024 screen and a window manager, IceWM at first.
 // Made before the QApplication: it points DISPLAY at the server and QT_QPA_PLATFORM at xcb for

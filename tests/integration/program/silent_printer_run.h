@@ -21,6 +21,15 @@ inline void QueueDailyClosing(const testsupport::TestDatabase& database, int kol
       {{"q", std::int64_t{kolejka}}});
 }
 
+// Queues the fiscal receipt of an order for terminal 1 on COM1, printer model POSNET, queue order
+// 0.
+inline void QueueReceipt(const testsupport::TestDatabase& database, int ordersId) {
+  database.Execute(
+      "insert into paragony (orders_id, terminal_id, poprawny, fiskalna, port, kolejka) "
+      "values (:o, 1, 'T', 'POSNET', 1, 0)",
+      {{"o", std::int64_t{ordersId}}});
+}
+
 struct SilentPrinterRun {
   explicit SilentPrinterRun(testsupport::TestDatabase::Contents contents =
                                 testsupport::TestDatabase::Contents::kSchemaOnly)

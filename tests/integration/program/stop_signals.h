@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "tests/integration/program/program_run.h"
+#include "tests/integration/program/silent_printer_run.h"
 #include "tests/support/test_database.h"
 #include "tools/simulator/printer_simulator.h"
 
@@ -42,11 +43,7 @@ struct SlowReceiptRun {
     run.Start();
     return run.WaitForStderr("Nasłuchiwanie...");
   }
-  void QueueOrder1001() const {
-    database.Execute(
-        "insert into paragony (orders_id, terminal_id, poprawny, fiskalna, port, kolejka) "
-        "values (1001, 1, 'T', 'POSNET', 1, 0)");
-  }
+  void QueueOrder1001() const { QueueReceipt(database, 1001); }
   // How many frames so far have a body that begins with the command.
   std::size_t Frames(const std::string& command) const {
     std::size_t count = 0;
